@@ -1,0 +1,23 @@
+#pragma once
+
+namespace songrack {
+
+class ProcessLauncher;
+class WindowLister;
+class Mixer;
+class PointerControl;
+class WindowManager;
+class UserDialogs;
+
+// The services the main window calls on. None is owned here: the program
+// passes the real backends, the tests pass fakes.
+struct Platform {
+    ProcessLauncher& launcher;
+    WindowLister& windows;
+    Mixer& mixer;
+    PointerControl& pointer;
+    WindowManager& windowManager;
+    UserDialogs& dialogs;
+};
+
+} // namespace songrack

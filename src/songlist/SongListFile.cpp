@@ -1,0 +1,88 @@
+#include "songlist/SongListFile.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace songrack {
+
+SongListFile::~SongListFile() { close(); }
+
+SongListFile::SongListFile(SongListFile&& other) noexcept
+    : fd_(other.fd_), eof_(other.eof_)
+{
+    other.fd_ = -1;
+}
+
+SongListFile& SongListFile::operator=(SongListFile&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        eof_ = other.eof_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+QString SongListFile::open(const QString& path)
+{
+    close();
+    const QByteArray native = path.toLocal8Bit();
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return err == EISDIR ? QString::fromLocal8Bit(std::strerror(err))
+                             : QStringLiteral("Not a regular file");
+    }
+    fd_ = fd;
+    eof_ = false;
+    return {};
+}
+
+void SongListFile::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    eof_ = false;
+}
+
+bool SongListFile::read(int recordNumber, SongRecord* record)
+{
+    std::array<char, recordlayout::Size> bytes {};
+    ssize_t got = 0;
+    if (fd_ >= 0 && recordNumber >= 1) {
+        const off_t offset = static_cast<off_t>(recordNumber - 1) * recordlayout::Size;
+        while (got < recordlayout::Size) {
+            const ssize_t n = ::pread(fd_, bytes.data() + got, recordlayout::Size - got, offset + got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+    }
+    const bool whole = got == recordlayout::Size;
+    eof_ = !whole;
+    if (record)
+        *record = SongRecord::decode(bytes);
+    return whole;
+}
+
+qint64 SongListFile::wholeRecordCount() const
+{
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        return 0;
+    return static_cast<qint64>(st.st_size) / recordlayout::Size;
+}
+
+} // namespace songrack

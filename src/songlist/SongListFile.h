@@ -1,0 +1,43 @@
+#pragma once
+
+#include "songlist/SongRecord.h"
+
+#include <QString>
+
+namespace songrack {
+
+// The song list file, opened for reading only. Records are read by their
+// 1-based record number every time they are needed; nothing is cached.
+class SongListFile {
+public:
+    static constexpr int MaxSongs = 999;
+
+    SongListFile() = default;
+    ~SongListFile();
+    SongListFile(const SongListFile&) = delete;
+    SongListFile& operator=(const SongListFile&) = delete;
+    SongListFile(SongListFile&& other) noexcept;
+    SongListFile& operator=(SongListFile&& other) noexcept;
+
+    // Opens path for reading. Returns an empty string on success, otherwise
+    // the reason in the user's words ("No such file or directory", "Is a
+    // directory", "Permission denied"...).
+    QString open(const QString& path);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+    // Reads record number n (1-based). A read that finds fewer than 219 bytes
+    // sets end of file; the bytes it did find are decoded, the rest reads as
+    // empty. Returns false when it found fewer than 219 bytes.
+    bool read(int recordNumber, SongRecord* record);
+    bool atEnd() const { return eof_; }
+
+    // Whole records in the file right now.
+    qint64 wholeRecordCount() const;
+
+private:
+    int fd_ = -1;
+    bool eof_ = false;
+};
+
+} // namespace songrack

@@ -1,0 +1,3 @@
+#include "songlist/SongListFile.h"
+#include <gtest/gtest.h>
+TEST(SongListFile, placeholder) { SUCCEED(); }
