@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/ProcessLauncher.h"
+
+#include <QTimer>
+#include <sys/types.h>
+#include <unordered_map>
+
+class QSocketNotifier;
+
+namespace songrack {
+
+// Starts programs with posix_spawn: an argument vector, no shell, no wait.
+//
+// A program name without a slash is looked up in PATH; anything else is
+// taken as a path. A failure to start (missing program, no execute
+// permission, not a program at all) is known before start() returns, because
+// glibc's posix_spawn reports the child's exec error through its result.
+//
+// Each child gets its own session, so it outlives the front end and its
+// terminal, a clean signal mask and default signal actions, and only the
+// standard input, output and error of the front end (the X connection and
+// every other descriptor stay behind).
+//
+// The show mode is accepted and ignored: X11 has no way to hand a window
+// state to a program being started; the window manager decides.
+//
+// Children are reaped as they end without anyone waiting for them: a pidfd
+// per child, watched by a QSocketNotifier, tells when it has ended, and only
+// that pid is waited for, so QProcess and other users of waitpid in the same
+// process are not disturbed. Where pidfds are unavailable, the pending pids
+// are polled with WNOHANG on a timer instead. Every start() also reaps what
+// has ended, so zombies cannot pile up even without an event loop.
+class PosixProcessLauncher : public ProcessLauncher {
+public:
+    PosixProcessLauncher();
+    ~PosixProcessLauncher() override;
+
+    PosixProcessLauncher(const PosixProcessLauncher&) = delete;
+    PosixProcessLauncher& operator=(const PosixProcessLauncher&) = delete;
+
+    QString start(const QString& program, const QStringList& arguments, int showMode) override;
+
+    // Children started and not yet reaped, and the pid of the last one
+    // started (0 before the first successful start): for tests and tools.
+    int pendingChildren() const { return static_cast<int>(m_children.size()); }
+    pid_t lastPid() const { return m_lastPid; }
+
+    // Reaps every child of this launcher that has ended; returns how many.
+    int reapFinished();
+
+private:
+    struct Child {
+        int pidfd = -1;
+        QSocketNotifier* notifier = nullptr;
+    };
+
+    void watch(pid_t pid);
+    void forget(pid_t pid);
+    bool tryReap(pid_t pid);
+
+    std::unordered_map<pid_t, Child> m_children;
+    QTimer m_pollTimer;
+    pid_t m_lastPid = 0;
+};
+
+} // namespace songrack

@@ -1,0 +1,184 @@
+#include "platform/XcbWindowLister.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace songrack {
+
+namespace {
+
+constexpr int MaxTitleLength = 255;
+
+// Enough 32-bit units for 255 characters of UTF-8 (4 bytes each at most) and
+// of Latin-1; whatever lies beyond is cut anyway.
+constexpr std::uint32_t NetWmNameLongs = 256;
+constexpr std::uint32_t WmNameLongs = 64;
+// _NET_CLIENT_LIST holds one 32-bit id per managed window.
+constexpr std::uint32_t ClientListLongs = 1u << 20;
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// The text of an 8-bit property, up to its first NUL.
+QByteArray propertyBytes(const xcb_get_property_reply_t* reply)
+{
+    if (!reply || reply->format != 8)
+        return {};
+    const char* data = static_cast<const char*>(xcb_get_property_value(reply));
+    int length = xcb_get_property_value_length(reply);
+    const void* nul = std::memchr(data, '\0', static_cast<size_t>(length));
+    if (nul)
+        length = static_cast<int>(static_cast<const char*>(nul) - data);
+    return QByteArray(data, length);
+}
+
+QString cutTitle(QString title)
+{
+    if (title.size() <= MaxTitleLength)
+        return title;
+    int length = MaxTitleLength;
+    if (title.at(length - 1).isHighSurrogate())
+        --length; // never leave half a character behind
+    title.truncate(length);
+    return title;
+}
+
+} // namespace
+
+XcbWindowLister::XcbWindowLister() = default;
+
+XcbWindowLister::~XcbWindowLister()
+{
+    disconnect();
+}
+
+void XcbWindowLister::disconnect()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+    m_connection = nullptr;
+}
+
+bool XcbWindowLister::ensureConnection()
+{
+    if (m_connection && !xcb_connection_has_error(m_connection))
+        return true;
+    disconnect();
+
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return false;
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    // The players started later must not inherit our X connection.
+    int fd = xcb_get_file_descriptor(connection);
+    ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+
+    const char* names[] = {"_NET_WM_NAME", "UTF8_STRING", "_NET_CLIENT_LIST"};
+    xcb_intern_atom_cookie_t cookies[3];
+    for (int i = 0; i < 3; ++i)
+        cookies[i] = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+    std::uint32_t atoms[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr));
+        atoms[i] = reply ? reply->atom : XCB_ATOM_NONE;
+    }
+    if (!atoms[0] || !atoms[1] || !atoms[2]) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    m_connection = connection;
+    m_netWmName = atoms[0];
+    m_utf8String = atoms[1];
+    m_netClientList = atoms[2];
+    return true;
+}
+
+QStringList XcbWindowLister::topLevelTitles()
+{
+    QStringList titles;
+    if (!ensureConnection())
+        return titles;
+    xcb_connection_t* c = m_connection;
+
+    // Round trip 1: each screen's root children and client list.
+    struct RootRequests {
+        xcb_query_tree_cookie_t tree;
+        xcb_get_property_cookie_t clients;
+    };
+    std::vector<RootRequests> rootRequests;
+    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
+        xcb_window_t root = it.data->root;
+        rootRequests.push_back({xcb_query_tree(c, root),
+                                xcb_get_property(c, 0, root, m_netClientList, XCB_ATOM_WINDOW, 0,
+                                                 ClientListLongs)});
+    }
+
+    std::vector<xcb_window_t> windows;
+    std::unordered_set<xcb_window_t> seen;
+    auto add = [&](xcb_window_t w) {
+        if (w != XCB_WINDOW_NONE && seen.insert(w).second)
+            windows.push_back(w);
+    };
+    for (const RootRequests& requests : rootRequests) {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, requests.tree, nullptr));
+        if (tree) {
+            const xcb_window_t* children = xcb_query_tree_children(tree.get());
+            int count = xcb_query_tree_children_length(tree.get());
+            for (int i = 0; i < count; ++i)
+                add(children[i]);
+        }
+        Reply<xcb_get_property_reply_t> clients(xcb_get_property_reply(c, requests.clients, nullptr));
+        if (clients && clients->type == XCB_ATOM_WINDOW && clients->format == 32) {
+            const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(clients.get()));
+            int count = xcb_get_property_value_length(clients.get()) / 4;
+            for (int i = 0; i < count; ++i)
+                add(ids[i]);
+        }
+    }
+
+    // Round trip 2: both title properties of every window, all sent before
+    // the first reply is read. A window may vanish meanwhile: its replies are
+    // null, and the errors are dropped with the null error pointer.
+    std::vector<xcb_get_property_cookie_t> netNames;
+    std::vector<xcb_get_property_cookie_t> wmNames;
+    netNames.reserve(windows.size());
+    wmNames.reserve(windows.size());
+    for (xcb_window_t w : windows) {
+        netNames.push_back(xcb_get_property(c, 0, w, m_netWmName, m_utf8String, 0, NetWmNameLongs));
+        wmNames.push_back(xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                                           WmNameLongs));
+    }
+    for (size_t i = 0; i < windows.size(); ++i) {
+        Reply<xcb_get_property_reply_t> netName(xcb_get_property_reply(c, netNames[i], nullptr));
+        Reply<xcb_get_property_reply_t> wmName(xcb_get_property_reply(c, wmNames[i], nullptr));
+        QString title;
+        if (netName && netName->type == m_utf8String)
+            title = QString::fromUtf8(propertyBytes(netName.get()));
+        if (title.isEmpty() && wmName) {
+            // WM_NAME is STRING (Latin-1) or COMPOUND_TEXT, whose plain
+            // Latin-1 part reads the same; some clients put UTF-8 there.
+            QByteArray bytes = propertyBytes(wmName.get());
+            title = wmName->type == m_utf8String ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+        }
+        if (!title.isEmpty())
+            titles.append(cutTitle(title));
+    }
+
+    if (xcb_connection_has_error(c))
+        disconnect();
+    return titles;
+}
+
+} // namespace songrack

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/WindowLister.h"
+
+#include <cstdint>
+
+struct xcb_connection_t;
+
+namespace songrack {
+
+// Lists top-level window titles over an X connection of its own, opened on
+// $DISPLAY at the first scan, so it sees every client of the server also when
+// the program's own windows are drawn offscreen, and no X error of a scan can
+// reach the toolkit's event queue.
+//
+// Top level means: every child of each screen's root window (mapped or not,
+// the only place of withdrawn and never-mapped windows) and every window in
+// the root's _NET_CLIENT_LIST (managed windows, which a reparenting window
+// manager keeps inside its frames, iconified ones included). A window's
+// title is its _NET_WM_NAME (UTF-8), else its WM_NAME (taken as Latin-1);
+// titles end at a NUL and are cut to 255 characters. A scan takes two round
+// trips whatever the number of windows (the tree and client lists, then every
+// title request sent before the first title reply is read), plus one for the
+// atoms when the connection is opened.
+//
+// Without an X server the list is empty; a lost connection is opened again
+// at the next scan.
+class XcbWindowLister : public WindowLister {
+public:
+    XcbWindowLister();
+    ~XcbWindowLister() override;
+
+    XcbWindowLister(const XcbWindowLister&) = delete;
+    XcbWindowLister& operator=(const XcbWindowLister&) = delete;
+
+    QStringList topLevelTitles() override;
+
+private:
+    bool ensureConnection();
+    void disconnect();
+
+    xcb_connection_t* m_connection = nullptr;
+    std::uint32_t m_netWmName = 0;
+    std::uint32_t m_utf8String = 0;
+    std::uint32_t m_netClientList = 0;
+};
+
+} // namespace songrack
