@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Songrack with its tests in build/ and runs
+# every test through ctest inside a private headless desktop (Xvfb, openbox,
+# PulseAudio with a null sink, a D-Bus session bus; scripts/desktop-session.sh):
+#
+#   scripts/test.sh [CTEST_ARGS...]      e.g. scripts/test.sh -L e2e
+#
+# The exit status is ctest's, and ctest's summary is the last line printed.
+# Environment:
+#   SONGRACK_SANITIZE=1   also build build-sanitize/ with AddressSanitizer and
+#                         UndefinedBehaviorSanitizer and run the unit and
+#                         widget tests there first
+#   SONGRACK_BUILD_DIR    build directory (default build/)
+#   SONGRACK_JOBS         parallel compile and test jobs (default 2)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${SONGRACK_BUILD_DIR:-$root/build}
+jobs=${SONGRACK_JOBS:-2}
+
+"$root/scripts/install-deps.sh" test
+
+configure_and_build() { # build-dir cmake-options...
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -- -j"$jobs"
+}
+
+# A test that hangs is ended long before the CI's own limit.
+ctest_options=(--output-on-failure --timeout 300 -j"$jobs")
+
+status=0
+if [[ ${SONGRACK_SANITIZE:-0} == 1 ]]; then
+  sanitize_build=${build}-sanitize
+  configure_and_build "$sanitize_build" -DSONGRACK_SANITIZE=ON -DSONGRACK_TESTS=ON -DSONGRACK_BENCH=OFF
+  echo "test: unit and widget tests with AddressSanitizer and UndefinedBehaviorSanitizer" >&2
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0} \
+  UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+    ctest --test-dir "$sanitize_build" "${ctest_options[@]}" -L 'unit|widget' || status=$?
+fi
+
+configure_and_build "$build" -DSONGRACK_TESTS=ON -DSONGRACK_BENCH=ON
+
+# The desktop's server logs stay beside ctest's own for a look after a failure.
+export SONGRACK_DESKTOP_LOGS=$build/Testing/desktop-logs
+rm -rf "$SONGRACK_DESKTOP_LOGS"
+mkdir -p "$SONGRACK_DESKTOP_LOGS"
+"$root/scripts/desktop-session.sh" ctest --test-dir "$build" "${ctest_options[@]}" "$@" || status=$?
+exit "$status"
