@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <spawn.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +18,19 @@ extern char** environ;
 namespace songrack {
 
 namespace {
+
+// Called directly: glibc 2.36's <sys/pidfd.h> lacks the C linkage block,
+// and an older C library may have no wrapper at all.
+int openPidfd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    Q_UNUSED(pid);
+    errno = ENOSYS;
+    return -1;
+#endif
+}
 
 QString reasonText(int err)
 {
@@ -126,7 +139,7 @@ void PosixProcessLauncher::watch(pid_t pid)
         m_children.emplace(pid, child);
         return;
     }
-    child.pidfd = pidfd_open(pid, 0); // close-on-exec by default
+    child.pidfd = openPidfd(pid); // close-on-exec by default
     if (child.pidfd >= 0) {
         // The pidfd turns readable once the child has ended (at once if it
         // has ended already: a zombie still has its pid).
