@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace songrack {
+
+// The two command lines of the outside player, as program and argument
+// vector. The player lives in the program directory.
+struct PlayerCommand {
+    QString program;
+    QStringList arguments;
+
+    QStringList toList() const { return QStringList { program } + arguments; }
+};
+
+QString playerProgram(const QString& programDirectory);
+
+// "chartplay.exe -q": ends a running player's song and closes its windows.
+PlayerCommand quitCommand(const QString& programDirectory);
+
+// "chartplay.exe -p -s <picture> <score> <chart path>". Each option is kept
+// without its leading blank; the chart path is one argument whatever it
+// holds, without the record's filling spaces at its end (they are padding,
+// not part of the file name). Leading and inner spaces stay.
+PlayerCommand playCommand(const QString& programDirectory, const QString& pictureOption,
+                          const QString& scoreOption, const QString& chartPath);
+
+} // namespace songrack

@@ -1,0 +1,85 @@
+// The volume knob: a small bar dragged along its track. The level is written
+// only on release, never during the drag.
+
+#include "app/MainWindow.h"
+#include "platform/PointerControl.h"
+#include "platform/UserDialogs.h"
+#include "platform/WindowManager.h"
+#include "ui/KnobCursor.h"
+#include "ui/Twips.h"
+#include "volume/KnobMath.h"
+#include "volume/WaveVolume.h"
+
+#include <cmath>
+
+namespace songrack {
+namespace {
+
+void moveKnob(QWidget* knob, float left)
+{
+    knob->move(static_cast<int>(std::lround(left)), knob->y());
+}
+
+} // namespace
+
+void MainWindow::placeKnob()
+{
+    state_.knobLeft = knobPositionForLevel(GetWaveVolume(platform_.mixer));
+    moveKnob(picture1, state_.knobLeft);
+}
+
+// Where the track starts on the screen, worked out afresh at every press and
+// move from the window's current placement: the client area's screen
+// position plus the window's right (or bottom) border.
+QPoint MainWindow::knobOrigin()
+{
+    const QMargins frame = platform_.windowManager.frameExtents(this);
+    const QPoint client = mapToGlobal(QPoint(0, 0));
+    const int outerLeft = (client.x() - frame.left()) * TwipsPerPixel;
+    const int outerTop = (client.y() - frame.top()) * TwipsPerPixel;
+    const int outerWidth = (width() + frame.left() + frame.right()) * TwipsPerPixel;
+    const int outerHeight = (height() + frame.top() + frame.bottom()) * TwipsPerPixel;
+    const int rightEdge = (outerLeft + outerWidth) / TwipsPerPixel;
+    const int bottomEdge = (outerTop + outerHeight) / TwipsPerPixel;
+    return { rightEdge - width(), bottomEdge - height() };
+}
+
+void MainWindow::picture1_MouseDown(int, int, float, float)
+{
+    state_.knobDrag = -1;
+    const QPoint origin = knobOrigin();
+    // The pointer stays on the track: x from origin + 57 to origin + 188.
+    // Vertically it is held to the knob's own height.
+    const int left = origin.x() + static_cast<int>(knob::ZeroPosition) + 1;
+    const int top = mapToGlobal(QPoint(0, picture1->y())).y();
+    platform_.pointer.confine(QRect(left, top, knob::TrackLength, picture1->height()));
+    platform_.pointer.capture(picture1);
+    picture1->setCursor(Qt::SizeHorCursor);
+}
+
+void MainWindow::picture1_MouseMove(int, int, float, float)
+{
+    if (state_.knobDrag != -1) {
+        picture1->raise();
+        return;
+    }
+    const QPoint pointer = platform_.pointer.cursorPos();
+    state_.knobLeft = static_cast<float>(pointer.x() - knobOrigin().x());
+    moveKnob(picture1, state_.knobLeft);
+}
+
+void MainWindow::picture1_MouseUp(int, int, float, float)
+{
+    if (state_.knobDrag != -1)
+        return;
+    platform_.pointer.releaseCapture();
+    platform_.pointer.confine(platform_.pointer.desktopRect());
+    state_.knobDrag = 0;
+    if (const std::optional<std::int32_t> level = levelForKnobPosition(state_.knobLeft))
+        SetWaveVolume(platform_.mixer, *level);
+    else
+        platform_.dialogs.message(this, QStringLiteral("0 ～ 65535 までの範囲の値を入力してよぉ (ToT)"));
+    picture1->setCursor(knobCursor());
+}
+
+} // namespace songrack
