@@ -1,0 +1,272 @@
+#include "platform/XcbWindowLister.h"
+
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+#include <cstring>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+using songrack::XcbWindowLister;
+
+namespace {
+
+// Windows made on a connection of the test's own, which the lister sees as
+// another client, under whatever window manager runs on $DISPLAY.
+class TestWindows {
+public:
+    TestWindows()
+    {
+        m_c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_c))
+            return;
+        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_netWmName = atom("_NET_WM_NAME");
+        m_utf8 = atom("UTF8_STRING");
+        m_wmChangeState = atom("WM_CHANGE_STATE");
+        m_wmState = atom("WM_STATE");
+        xcb_window_t check = windowProperty(m_screen->root, atom("_NET_SUPPORTING_WM_CHECK"));
+        m_hasWindowManager = check != XCB_WINDOW_NONE;
+    }
+    ~TestWindows()
+    {
+        if (m_c)
+            xcb_disconnect(m_c);
+    }
+
+    bool ok() const { return m_c && !xcb_connection_has_error(m_c); }
+    bool hasWindowManager() const { return m_hasWindowManager; }
+
+    // netWmName / wmName: raw bytes of _NET_WM_NAME (UTF-8) and WM_NAME
+    // (Latin-1); a null pointer leaves the property out.
+    xcb_window_t create(const char* netWmName, const char* wmName, bool mapped)
+    {
+        xcb_window_t w = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_screen->root, 10, 10, 120, 40, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, 0, nullptr);
+        if (netWmName)
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_netWmName, m_utf8, 8,
+                                static_cast<uint32_t>(std::strlen(netWmName)), netWmName);
+        if (wmName)
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                                static_cast<uint32_t>(std::strlen(wmName)), wmName);
+        if (mapped)
+            xcb_map_window(m_c, w);
+        xcb_flush(m_c);
+        return w;
+    }
+
+    void destroy(xcb_window_t w)
+    {
+        xcb_destroy_window(m_c, w);
+        xcb_flush(m_c);
+        sync();
+    }
+
+    // Waits until the window manager has put the window into a frame.
+    bool waitReparented(xcb_window_t w)
+    {
+        return QTest::qWaitFor([&] { return parentOf(w) != m_screen->root; }, 10000);
+    }
+
+    // Asks the window manager to iconify the window, as a minimise button does.
+    bool iconify(xcb_window_t w)
+    {
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = w;
+        event.type = m_wmChangeState;
+        event.data.data32[0] = 3; // IconicState
+        xcb_send_event(m_c, 0, m_screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(m_c);
+        return QTest::qWaitFor([&] { return wmState(w) == 3; }, 10000);
+    }
+
+    xcb_window_t parentOf(xcb_window_t w)
+    {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, w), nullptr);
+        xcb_window_t parent = tree ? tree->parent : XCB_WINDOW_NONE;
+        std::free(tree);
+        return parent;
+    }
+
+    void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return a;
+    }
+
+    uint32_t firstWord(xcb_window_t w, xcb_atom_t property, xcb_atom_t type)
+    {
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, property, type, 0, 1), nullptr);
+        uint32_t value = 0;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+            std::memcpy(&value, xcb_get_property_value(reply), 4);
+        std::free(reply);
+        return value;
+    }
+
+    xcb_window_t windowProperty(xcb_window_t w, xcb_atom_t property) { return firstWord(w, property, XCB_ATOM_WINDOW); }
+    uint32_t wmState(xcb_window_t w) { return firstWord(w, m_wmState, m_wmState); }
+
+    xcb_connection_t* m_c = nullptr;
+    xcb_screen_t* m_screen = nullptr;
+    xcb_atom_t m_netWmName = 0;
+    xcb_atom_t m_utf8 = 0;
+    xcb_atom_t m_wmChangeState = 0;
+    xcb_atom_t m_wmState = 0;
+    bool m_hasWindowManager = false;
+};
+
+class XcbWindowListerOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY";
+        if (!windows.ok())
+            GTEST_SKIP() << "no X server on DISPLAY";
+    }
+
+    // A title no other test run on the same display can have.
+    static QByteArray unique(const char* title) { return QByteArray(title) + " #" + QByteArray::number(getpid()); }
+
+    TestWindows windows;
+    XcbWindowLister lister;
+};
+
+} // namespace
+
+TEST_F(XcbWindowListerOnDisplay, ListsEveryTopLevelWindowOfEveryClientByTitle)
+{
+    QByteArray managed = unique("PLAY \xe2\x99\xaa \xe6\x9b\xb2 managed"); // UTF-8: "PLAY ♪ 曲 managed"
+    QByteArray unmapped = unique("PLAY caf\xe9 unmapped");                 // Latin-1 é
+    QByteArray iconified = unique("PLAY iconified");
+    QByteArray lower = unique("play lower case");
+    QByteArray blank = unique(" PLAY after a blank");
+    QByteArray foreign = unique("PLAY from another process");
+
+    xcb_window_t managedWindow = windows.create(managed.constData(), "old-style fallback", true);
+    windows.create(nullptr, unmapped.constData(), false);
+    xcb_window_t iconifiedWindow = windows.create(iconified.constData(), nullptr, true);
+    windows.create(lower.constData(), nullptr, true);
+    windows.create(nullptr, blank.constData(), false);
+    windows.create(nullptr, nullptr, true); // no title at all
+    windows.create("", "", false);          // empty titles
+
+    QProcess xmessage;
+    xmessage.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), QString::fromUtf8(foreign), QStringLiteral("hello")});
+    if (!xmessage.waitForStarted())
+        ADD_FAILURE() << "xmessage could not be started";
+
+    if (windows.hasWindowManager()) {
+        // The point of the test: managed windows sit inside frames.
+        EXPECT_TRUE(windows.waitReparented(managedWindow));
+        EXPECT_TRUE(windows.waitReparented(iconifiedWindow));
+        EXPECT_TRUE(windows.iconify(iconifiedWindow));
+    }
+
+    QStringList expected{QString::fromUtf8(managed), QString::fromLatin1(unmapped), QString::fromUtf8(iconified),
+                         QString::fromUtf8(lower), QString::fromUtf8(blank), QString::fromUtf8(foreign)};
+    QStringList titles;
+    bool allThere = QTest::qWaitFor(
+        [&] {
+            titles = lister.topLevelTitles();
+            for (const QString& title : expected)
+                if (!titles.contains(title))
+                    return false;
+            return true;
+        },
+        10000);
+    EXPECT_TRUE(allThere) << "listed: " << titles.join(QStringLiteral(" | ")).toStdString();
+    for (const QString& title : expected)
+        EXPECT_EQ(titles.count(title), 1) << title.toStdString() << " should be listed once";
+    EXPECT_EQ(titles.count(QStringLiteral("PLAY \u266A \u66F2 managed #%1").arg(getpid())), 1);
+    EXPECT_FALSE(titles.contains(QStringLiteral("old-style fallback"))) << "_NET_WM_NAME wins over WM_NAME";
+    EXPECT_FALSE(titles.contains(QString())) << "untitled windows are left out";
+
+    xmessage.kill();
+    xmessage.waitForFinished();
+}
+
+TEST_F(XcbWindowListerOnDisplay, LongTitlesAreCutTo255Characters)
+{
+    QByteArray latin(300, 'L');
+    latin.prepend(unique("PLAY latin "));
+    QByteArray utf8 = unique("PLAY utf8 ");
+    for (int i = 0; i < 300; ++i)
+        utf8 += "\xe3\x81\x82"; // あ
+    windows.create(nullptr, latin.constData(), false);
+    windows.create(utf8.constData(), nullptr, false);
+    windows.sync();
+
+    QStringList titles = lister.topLevelTitles();
+    EXPECT_TRUE(titles.contains(QString::fromLatin1(latin.left(255))));
+    EXPECT_TRUE(titles.contains(QString::fromUtf8(utf8).left(255)));
+    for (const QString& title : titles)
+        EXPECT_LE(title.size(), 255);
+}
+
+TEST_F(XcbWindowListerOnDisplay, ClosedWindowIsNoLongerListed)
+{
+    QString title = QString::fromUtf8(unique("PLAY closing"));
+    xcb_window_t w = windows.create(title.toUtf8().constData(), nullptr, true);
+    if (windows.hasWindowManager())
+        EXPECT_TRUE(windows.waitReparented(w));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lister.topLevelTitles().contains(title); }, 10000));
+    windows.destroy(w);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !lister.topLevelTitles().contains(title); }, 10000));
+}
+
+TEST_F(XcbWindowListerOnDisplay, ScansWhileWindowsComeAndGo)
+{
+    // Windows destroyed between the list of windows and the title requests
+    // answer with errors; the scan must shrug them off and go on working.
+    QString survivor = QString::fromUtf8(unique("PLAY survivor"));
+    windows.create(survivor.toUtf8().constData(), nullptr, false);
+    windows.sync();
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> churned{0};
+    std::thread churn([&] {
+        TestWindows other; // a connection of its own: xcb connections are not shared here
+        QByteArray title = unique("PLAY churn");
+        while (!stop) {
+            std::vector<xcb_window_t> created;
+            for (int i = 0; i < 10; ++i)
+                created.push_back(other.create(title.constData(), nullptr, false));
+            for (xcb_window_t w : created)
+                other.destroy(w);
+            churned += 10;
+        }
+    });
+    int scans = 0;
+    while (scans < 200 || churned < 200) {
+        QStringList titles = lister.topLevelTitles();
+        ++scans;
+        if (!titles.contains(survivor)) {
+            ADD_FAILURE() << "scan " << scans << " lost a window that stayed";
+            break;
+        }
+        if (scans > 100000)
+            break;
+    }
+    stop = true;
+    churn.join();
+    EXPECT_TRUE(lister.topLevelTitles().contains(survivor));
+}
