@@ -1,3 +1,153 @@
+#include "songlist/Cp932.h"
 #include "songlist/SongListFile.h"
+#include "support/ListFixture.h"
+
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
-TEST(SongListFile, placeholder) { SUCCEED(); }
+
+using namespace songrack;
+
+namespace {
+
+struct SizeCase {
+    int records;
+    int strayBytes;
+    int expectedSongs;
+};
+
+class SongListFileSizes : public ::testing::TestWithParam<SizeCase> {};
+
+// Songs are whole records only: a trailing piece of k bytes is no song, and
+// the read that finds it sets end of file.
+TEST_P(SongListFileSizes, CountsWholeRecordsAndEndsAtTheFirstShortRead)
+{
+    const SizeCase c = GetParam();
+    QTemporaryDir dir;
+    const QString path = ListFixture::numbered(c.records).appendStray(c.strayBytes).writeTo(dir.filePath("l.spq"));
+
+    SongListFile file;
+    ASSERT_EQ(file.open(path), QString());
+    EXPECT_EQ(file.wholeRecordCount(), c.expectedSongs);
+    int read = 0;
+    SongRecord record;
+    while (file.read(read + 1, &record))
+        ++read;
+    EXPECT_EQ(read, c.expectedSongs);
+    EXPECT_TRUE(file.atEnd());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SongListFileSizes,
+                         ::testing::Values(SizeCase { 0, 0, 0 }, SizeCase { 0, 218, 0 }, SizeCase { 1, 0, 1 },
+                                           SizeCase { 3, 0, 3 }, SizeCase { 3, 1, 3 }, SizeCase { 3, 218, 3 },
+                                           SizeCase { 999, 0, 999 }));
+
+TEST(SongListFile, ReadsRecordNumberNAtItsOffsetAndDecodesEveryField)
+{
+    QTemporaryDir dir;
+    ListFixture list;
+    list.add(FixtureRecord::song("first", "/c/1.bms"));
+    list.add(FixtureRecord()
+                 .title("  曲名　テスト  ")
+                 .genre("ｼﾞｬﾝﾙ")
+                 .artist("作曲者")
+                 .level(12)
+                 .rank(3)
+                 .bpmBits(0x43160000) // bytes 00 00 16 43: 150
+                 .player(1)
+                 .midi(2)
+                 .bmp(1)
+                 .chartPath("/home/p/charts/a b.bms"));
+    const QString path = list.writeTo(dir.filePath("l.sdt"));
+
+    SongListFile file;
+    ASSERT_EQ(file.open(path), QString());
+    SongRecord r;
+    ASSERT_TRUE(file.read(2, &r));
+    EXPECT_EQ(trimSpaces(r.title), QStringLiteral("曲名　テスト"));
+    EXPECT_TRUE(r.title.startsWith(QLatin1String("  "))) << "text fields come untrimmed";
+    EXPECT_EQ(r.title.size(), 44) << "fifty bytes, six characters of them taking two bytes each";
+    EXPECT_EQ(trimSpaces(r.genre), QStringLiteral("ｼﾞｬﾝﾙ"));
+    EXPECT_EQ(trimSpaces(r.artist), QStringLiteral("作曲者"));
+    EXPECT_EQ(r.level, 12);
+    EXPECT_EQ(r.rank, 3);
+    EXPECT_FLOAT_EQ(r.bpm, 150.0f);
+    EXPECT_EQ(r.player, 1);
+    EXPECT_EQ(r.midiFlag, 2);
+    EXPECT_EQ(r.bmpFlag, 1);
+    EXPECT_EQ(r.chartPath.size(), 100) << "the chart path keeps its filling spaces";
+    EXPECT_TRUE(r.chartPath.startsWith(QLatin1String("/home/p/charts/a b.bms  ")));
+
+    ASSERT_TRUE(file.read(1, &r));
+    EXPECT_EQ(trimSpaces(r.title), QStringLiteral("first"));
+}
+
+TEST(SongListFile, OpenFailuresSayWhy)
+{
+    QTemporaryDir dir;
+    SongListFile file;
+    EXPECT_EQ(file.open(dir.filePath("missing.spq")), QStringLiteral("No such file or directory"));
+    EXPECT_EQ(file.open(dir.path()), QStringLiteral("Is a directory"));
+    EXPECT_FALSE(file.isOpen());
+}
+
+TEST(SongListFile, ARecordCutShortByTruncationShowsWhatIsThere)
+{
+    QTemporaryDir dir;
+    ListFixture list = ListFixture::numbered(2);
+    QByteArray bytes = list.bytes();
+    bytes.truncate(219 + 30); // record 2 keeps 30 bytes of its title
+    QFile out(dir.filePath("cut.spq"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+
+    SongListFile file;
+    ASSERT_EQ(file.open(out.fileName()), QString());
+    SongRecord r;
+    EXPECT_FALSE(file.read(2, &r));
+    EXPECT_TRUE(file.atEnd());
+    EXPECT_EQ(trimSpaces(r.title), QStringLiteral("Song 2"));
+    EXPECT_EQ(r.chartPath, QString()) << "the missing bytes read as nothing";
+}
+
+struct DecodeCase {
+    const char* name;
+    QByteArray bytes;
+    QString expected;
+};
+
+TEST(Cp932, DecodesAsTheWindowsCodePageAndNeverLeavesGarbage)
+{
+    const DecodeCase cases[] = {
+        { "plain ASCII", "Title", QStringLiteral("Title") },
+        { "backslash stays a backslash", "C:\\bms\\a.bms", QStringLiteral("C:\\bms\\a.bms") },
+        { "kanji and kana", encodeCp932(QStringLiteral("漢字かなカナ")), QStringLiteral("漢字かなカナ") },
+        { "half-width katakana", "\xBC\xDE\xAC\xDD\xD9", QStringLiteral("ｼﾞｬﾝﾙ") },
+        { "wave dash of the code page", "\x81\x60", QStringLiteral("～") },
+        { "NEC extension", "\x87\x40", QStringLiteral("①") },
+        { "lone lead byte at the end is dropped", QByteArray("AB\x82", 3), QStringLiteral("AB") },
+        { "bad lead byte before a space keeps the space", QByteArray("A\x82 B", 4), QStringLiteral("A B") },
+        { "NUL filling shows as nothing", QByteArray("AB\0\0\0\0", 6), QStringLiteral("AB") },
+        { "all NUL", QByteArray(30, '\0'), QString() },
+    };
+    for (const DecodeCase& c : cases)
+        EXPECT_EQ(decodeCp932(c.bytes.constData(), int(c.bytes.size())), c.expected) << c.name;
+}
+
+TEST(Cp932, TwentyFiveDoubleByteCharactersFillTheTitleAndShowWhole)
+{
+    const QString title(25, QChar(u'曲'));
+    const QByteArray bytes = encodeCp932(title);
+    ASSERT_EQ(bytes.size(), 50);
+    EXPECT_EQ(decodeCp932(bytes.constData(), 50), title);
+}
+
+TEST(TrimSpaces, RemovesOnlyLeadingAndTrailingSpaces)
+{
+    EXPECT_EQ(trimSpaces(QStringLiteral("  a b  ")), QStringLiteral("a b"));
+    EXPECT_EQ(trimSpaces(QStringLiteral("\ta\t")), QStringLiteral("\ta\t"));
+    EXPECT_EQ(trimSpaces(QStringLiteral("　全角　")), QStringLiteral("　全角　")) << "ideographic spaces stay";
+    EXPECT_EQ(trimSpaces(QStringLiteral("    ")), QString());
+}
+
+} // namespace
