@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace songrack {
+
+// A chart in the common text format: header lines "#NAME value" and object
+// lines "#mmmcc:data" (measure mmm, channel cc, data in pairs of base-36
+// digits, "00" for an empty slot).
+//
+// Reading rules, chosen so that a chart made on any editor reads the same:
+// - Text is Shift-JIS (code page 932) unless the file is valid UTF-8 with at
+//   least one non-ASCII byte or starts with a UTF-8 byte order mark.
+// - Header names are case-insensitive; the value starts after the one space
+//   or tab that follows the name, so a title may keep leading spaces; trailing
+//   blanks are dropped. The last of several equal headers wins.
+// - #RANDOM blocks: every #IF 1 (and the #ELSE of any other #IF) is taken, so
+//   a chart always reads the same.
+// - Length: from the start of measure 0 to the end of the highest measure that
+//   any object line names. A measure lasts 4 beats times its length factor
+//   (channel 02, decimal); the tempo starts at #BPM (130 without one) and
+//   changes on channel 03 (hexadecimal BPM) and channel 08 (#BPMxx); channel
+//   09 stops the scroll for #STOPxx / 192 of a 4/4 measure.
+class ChartFile {
+public:
+    enum class Encoding { Ascii, ShiftJis, Utf8 };
+
+    // One object of a note channel (11-19, 21-29, 51-59, 61-69), at its time
+    // from the start of the song.
+    struct Note {
+        double seconds = 0.0;
+        int channel = 0; // the two digits read as a decimal number, e.g. 16
+    };
+
+    static constexpr double DefaultBpm = 130.0;
+    static constexpr qint64 MaxFileSize = 32 * 1024 * 1024;
+
+    // Reads and parses the chart at path. Empty on success; otherwise the
+    // reason in the user's words ("No such file or directory", "Is a
+    // directory", "holds no chart lines"...).
+    QString load(const QString& path);
+
+    // Parses chart text already in memory; replaces whatever was read before.
+    // Returns false when the text holds no header or object line at all.
+    bool parse(const QByteArray& bytes);
+
+    Encoding encoding() const { return encoding_; }
+
+    // The header's value as stored in the file, in the file's encoding; empty
+    // when the chart has no such header. name is upper case without '#'.
+    QByteArray rawHeader(const QByteArray& name) const { return headers_.value(name); }
+    bool hasHeader(const QByteArray& name) const { return headers_.contains(name); }
+    // The header's value as text.
+    QString header(const QByteArray& name) const;
+
+    QString title() const { return header("TITLE"); }
+    QString artist() const { return header("ARTIST"); }
+    QString genre() const { return header("GENRE"); }
+    // #BPM as a number; DefaultBpm when missing or not a positive number.
+    double bpm() const;
+
+    // File names the chart refers to, in the order of their indexes.
+    QStringList bmpFiles() const;      // #BMPxx
+    QStringList wavFiles() const;      // #WAVxx
+
+    double lengthSeconds() const { return length_; }
+    int measureCount() const { return maxMeasure_ + 1; }
+    const std::vector<Note>& notes() const { return notes_; } // sorted by time
+
+    // The text of raw header bytes in this chart's encoding.
+    QString decode(const QByteArray& raw) const;
+
+private:
+    struct Object {
+        int measure;
+        int channel; // base 36
+        QByteArray data;
+    };
+
+    void computeTiming(const std::vector<Object>& objects);
+    QStringList indexedFiles(const QByteArray& prefix) const;
+
+    Encoding encoding_ = Encoding::Ascii;
+    QHash<QByteArray, QByteArray> headers_;
+    double length_ = 0.0;
+    int maxMeasure_ = -1;
+    std::vector<Note> notes_;
+};
+
+} // namespace songrack

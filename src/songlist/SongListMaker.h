@@ -1,0 +1,92 @@
+#pragma once
+
+#include "songlist/ChartFile.h"
+#include "songlist/SongListWriter.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+namespace songrack {
+
+// Turns charts into song list records: from the charts found in folders, or
+// from a small description file that spells every field out (for lists that
+// must carry particular values, such as the demo list and test lists).
+//
+// Mapping from a chart:
+// - title, genre, artist: #TITLE (the file's base name without one), #GENRE,
+//   #ARTIST; Shift-JIS text is kept byte for byte, UTF-8 text is converted;
+//   the writer cuts them to their fields at a character boundary.
+// - level: #PLAYLEVEL (0 without one), player: #PLAYER (1 without one), both
+//   held to 0..255; BPM: #BPM (130 without one).
+// - rank: the chart's #RANK is a judge difficulty (0 very hard ... 3 easy,
+//   4 very easy); the record's rank is a label (0 EASY, 1 NORMAL, 2 HARD,
+//   3 VERY HARD, 4 unknown). So record rank = 3 - #RANK, #RANK 4 gives 0, and
+//   a chart without a usable #RANK gives 4.
+// - MIDI flag: 0 without #MIDIFILE, 1 when the file it names exists, 2 when it
+//   is missing. BMP flag: the same over #STAGEFILE and every #BMPxx: 0 when
+//   none is named, 1 when all exist, 2 when any is missing. A named file is
+//   looked up beside the chart, '\' read as '/', case-insensitively; for
+//   pictures another picture extension (.bmp .png .jpg .jpeg .gif) also counts.
+// - chart path: absolute; a chart whose path takes more than 100 bytes in
+//   Shift-JIS, or holds characters Shift-JIS cannot hold, is left out with a
+//   warning, never cut.
+class SongListMaker {
+public:
+    struct Progress {
+        int chartsFound = 0;
+        int chartsRead = 0;
+    };
+    // Called now and then while folders are scanned and charts read.
+    std::function<void(const Progress&)> onProgress;
+
+    // Adds the charts found under folder and its subfolders, in path order.
+    // Returns false (with the reason in errors()) when the folder cannot be
+    // read; a chart that cannot be read is left out with a warning.
+    bool addFolder(const QString& folder);
+
+    // Adds the records of a description: UTF-8 text, one record per line, ten
+    // fields separated by tabs: title, genre, artist, level, rank, BPM,
+    // player, MIDI flag, BMP flag, chart path (relative to the description's
+    // folder, or absolute). Empty lines and lines starting with '#' are
+    // skipped. Byte fields take 0..255, so a list can carry values outside
+    // the usual ranges on purpose (with a warning). Returns false, naming the
+    // line, on a line that cannot be read.
+    bool addDescription(const QString& path);
+
+    const SongListWriter& writer() const { return writer_; }
+    const QStringList& warnings() const { return warnings_; }
+    const QStringList& errors() const { return errors_; }
+    // Charts that were found after the list was full.
+    int leftOverForLimit() const { return leftOver_; }
+
+    // The mapping rules, one by one.
+    static bool isChartFileName(const QString& fileName);
+    static std::uint8_t rankFromChart(const ChartFile& chart);
+    static std::uint8_t byteFromHeader(const QString& text, std::uint8_t fallback);
+    static std::uint8_t mediaFlag(const QStringList& namedFiles, const QString& chartFolder, bool picture);
+    // Empty on success; otherwise why the path cannot be stored.
+    static QString encodePath(const QString& absolutePath, QByteArray* out);
+    // Empty on success; otherwise why the chart cannot become a record.
+    static QString fieldsFromChart(const ChartFile& chart, const QString& chartPath, EncodedFields* out);
+    // Empty on success; otherwise what is wrong with the line, with pathUnfit
+    // set when only the chart path cannot be stored. Notes about odd but
+    // accepted values go to notes.
+    static QString fieldsFromDescriptionLine(const QString& line, const QString& baseFolder, EncodedFields* out,
+                                             QStringList* notes, bool* pathUnfit);
+
+private:
+    void report(const Progress& p) const
+    {
+        if (onProgress)
+            onProgress(p);
+    }
+
+    SongListWriter writer_;
+    QStringList warnings_;
+    QStringList errors_;
+    int leftOver_ = 0;
+};
+
+} // namespace songrack
