@@ -1,37 +1,10 @@
 #include "platform/XcbWindowLister.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
+using songrack::ScopedEnv;
 using songrack::XcbWindowLister;
-
-namespace {
-
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
-} // namespace
 
 TEST(XcbWindowLister, WithoutAnXServerListsNothing)
 {
