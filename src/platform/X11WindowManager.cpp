@@ -1,0 +1,439 @@
+#include "platform/X11WindowManager.h"
+
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+
+namespace songrack {
+namespace {
+
+constexpr std::intptr_t HwndBottom = 1;
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+bool hasTitleBar(std::int32_t style)
+{
+    return (static_cast<std::uint32_t>(style) & win::WS_CAPTION) == win::WS_CAPTION;
+}
+
+// The toolkit's own X connection, or null on any other platform.
+xcb_connection_t* toolkitConnection()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Waits until the X server has handled every request sent so far on c, so a
+// window manager reading the window's properties afterwards sees them.
+void sync(xcb_connection_t* c)
+{
+    Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// The top-level window's QWindow, with its native window created. The X id
+// is always read from the QWindow: a toolkit flag change can replace the X
+// window, and the widget's own winId() would then name the dead one.
+QWindow* nativeWindow(QWidget* top)
+{
+    if (!top->windowHandle())
+        top->winId();
+    return top->windowHandle();
+}
+
+// Moves a window with the mouse where no window manager does it: the window
+// keeps the offset between the pointer and its top-left corner until the
+// left button is released. The moves are the drag's: the widgets under the
+// mouse do not see them, as they do not during a window manager's move.
+class WindowFollower : public QObject {
+public:
+    explicit WindowFollower(QWidget* window)
+        : QObject(window)
+        , m_window(window)
+        , m_offset(QCursor::pos() - window->pos())
+    {
+        if (s_current)
+            s_current->finish();
+        s_current = this;
+        qApp->installEventFilter(this);
+    }
+
+    ~WindowFollower() override
+    {
+        if (s_current == this)
+            s_current = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!(mouse->buttons() & Qt::LeftButton)) {
+                // The release went elsewhere: the drag is over.
+                finish();
+                return false;
+            }
+            if (m_window)
+                m_window->move(mouse->globalPosition().toPoint() - m_offset);
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                finish();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void finish()
+    {
+        qApp->removeEventFilter(this);
+        if (s_current == this)
+            s_current = nullptr;
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_window;
+    QPoint m_offset;
+    static inline WindowFollower* s_current = nullptr;
+};
+
+} // namespace
+
+X11WindowManager::X11WindowManager() = default;
+
+X11WindowManager::~X11WindowManager()
+{
+    disconnect();
+}
+
+QMargins X11WindowManager::defaultFrame(bool titleBar)
+{
+    return QMargins(3, titleBar ? 22 : 3, 3, 3);
+}
+
+X11WindowManager::WindowRecord& X11WindowManager::record(QWidget* window)
+{
+    auto found = m_windows.find(window);
+    if (found != m_windows.end())
+        return found->second;
+    WindowRecord& created = m_windows[window];
+    // A window starts with a title bar unless it was made without a frame.
+    created.style = window->windowFlags().testFlag(Qt::FramelessWindowHint)
+        ? 0
+        : static_cast<std::int32_t>(win::WS_CAPTION);
+    QObject::connect(window, &QObject::destroyed, &m_context, [this, window] { m_windows.erase(window); });
+    return created;
+}
+
+std::int32_t X11WindowManager::getWindowLong(QWidget* window, int index)
+{
+    if (!window || index != win::GWL_STYLE)
+        return 0;
+    return record(window->window()).style;
+}
+
+std::int32_t X11WindowManager::setWindowLong(QWidget* window, int index, std::int32_t value)
+{
+    if (!window || index != win::GWL_STYLE)
+        return 0;
+    QWidget* top = window->window();
+    WindowRecord& rec = record(top);
+    const std::int32_t previous = rec.style;
+    rec.style = value;
+    if (hasTitleBar(value) != hasTitleBar(previous))
+        applyTitleBar(top, rec, hasTitleBar(value));
+    return previous;
+}
+
+void X11WindowManager::applyTitleBar(QWidget* top, WindowRecord& rec, bool titleBar)
+{
+    xcb_connection_t* toolkit = toolkitConnection();
+    if (!toolkit)
+        return;
+    top->overrideWindowFlags(top->windowFlags().setFlag(Qt::FramelessWindowHint, !titleBar));
+    QWindow* handle = top->windowHandle();
+    if (!handle)
+        return; // the flags above are the ones the native window will be made with
+    const xcb_window_t id = static_cast<xcb_window_t>(handle->winId());
+    if (ensureConnection()) {
+        watch(rec, id);
+        rec.hadExtents = readExtents(id, &rec.extentsBefore);
+        rec.extentsPending = true;
+    }
+    handle->setFlag(Qt::FramelessWindowHint, !titleBar);
+    xcb_flush(toolkit);
+}
+
+void X11WindowManager::applyTopmost(QWidget* top, bool topmost)
+{
+    xcb_connection_t* toolkit = toolkitConnection();
+    if (!toolkit)
+        return;
+    top->overrideWindowFlags(top->windowFlags().setFlag(Qt::WindowStaysOnTopHint, topmost));
+    if (QWindow* handle = top->windowHandle())
+        handle->setFlag(Qt::WindowStaysOnTopHint, topmost);
+    xcb_flush(toolkit);
+}
+
+std::int32_t X11WindowManager::setWindowPos(QWidget* window, std::intptr_t insertAfter, int x, int y, int cx,
+                                            int cy, std::uint32_t flags)
+{
+    if (!window)
+        return 0;
+    QWidget* top = window->window();
+    if (!(flags & win::SWP_NOZORDER)) {
+        if (insertAfter == win::HWND_TOPMOST || insertAfter == win::HWND_NOTOPMOST)
+            applyTopmost(top, insertAfter == win::HWND_TOPMOST);
+        else if (insertAfter == win::HWND_TOP)
+            top->raise();
+        else if (insertAfter == HwndBottom)
+            top->lower();
+    }
+    if (!(flags & win::SWP_NOMOVE))
+        top->move(x, y);
+    if (!(flags & win::SWP_NOSIZE)) {
+        const QMargins frame = frameExtents(top);
+        top->resize(std::max(cx - frame.left() - frame.right(), 1), std::max(cy - frame.top() - frame.bottom(), 1));
+    }
+    if ((flags & win::SWP_SHOWWINDOW) && !top->isVisible())
+        top->show();
+    // SWP_FRAMECHANGED: the frame follows the decoration hints by itself;
+    // only make sure the window manager has them now.
+    if (xcb_connection_t* toolkit = toolkitConnection())
+        xcb_flush(toolkit);
+    return 1;
+}
+
+QMargins X11WindowManager::frameExtents(QWidget* window)
+{
+    if (!window)
+        return defaultFrame(true);
+    QWidget* top = window->window();
+    WindowRecord& rec = record(top);
+    const bool titleBar = hasTitleBar(rec.style);
+    xcb_connection_t* toolkit = toolkitConnection();
+    if (!toolkit || !ensureConnection())
+        return defaultFrame(titleBar);
+
+    QWindow* handle = nativeWindow(top);
+    if (!handle)
+        return defaultFrame(titleBar);
+    const xcb_window_t id = static_cast<xcb_window_t>(handle->winId());
+    watch(rec, id);
+
+    QMargins extents;
+    bool have = false;
+    if (rec.extentsPending) {
+        rec.extentsPending = false;
+        if (isManaged(id)) {
+            // The window manager redraws the frame of a window it manages
+            // and then publishes the new extents: wait for them.
+            have = waitForExtents(id, rec.hadExtents ? &rec.extentsBefore : nullptr, &extents);
+            if (!have && rec.seen[titleBar]) {
+                extents = rec.seenExtents[titleBar];
+                have = true;
+            }
+        }
+        // A window it does not manage keeps extents of the old style: ask.
+    } else {
+        have = readExtents(id, &extents);
+    }
+    if (!have && windowManagerRunning()) {
+        sync(toolkit);
+        requestExtents(id);
+        have = waitForExtents(id, nullptr, &extents);
+    }
+    if (!have)
+        return rec.seen[titleBar] ? rec.seenExtents[titleBar] : defaultFrame(titleBar);
+    rec.seen[titleBar] = true;
+    rec.seenExtents[titleBar] = extents;
+    return extents;
+}
+
+void X11WindowManager::startMove(QWidget* window)
+{
+    if (!window || !toolkitConnection())
+        return;
+    // A move follows a held left button; without one there is nothing to end it.
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        return;
+    QWidget* top = window->window();
+    QWindow* handle = top->windowHandle();
+    if (!handle)
+        return;
+    if (handle->startSystemMove())
+        return;
+    new WindowFollower(top);
+}
+
+// ------------------------------------------------------------ X connection
+
+void X11WindowManager::disconnect()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+    m_connection = nullptr;
+    for (auto& [window, rec] : m_windows)
+        rec.watchedId = 0;
+}
+
+bool X11WindowManager::ensureConnection()
+{
+    if (m_connection && !xcb_connection_has_error(m_connection))
+        return true;
+    disconnect();
+
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return false;
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    // The players started later must not inherit our X connection.
+    const int fd = xcb_get_file_descriptor(connection);
+    ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+
+    const char* names[] = {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK",
+                           "WM_STATE"};
+    constexpr int count = 4;
+    xcb_intern_atom_cookie_t cookies[count];
+    for (int i = 0; i < count; ++i)
+        cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+    std::uint32_t atoms[count] = {};
+    for (int i = 0; i < count; ++i) {
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr));
+        atoms[i] = reply ? reply->atom : XCB_ATOM_NONE;
+    }
+    if (!atoms[0] || !atoms[1] || !atoms[2] || !atoms[3]) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    m_connection = connection;
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    m_netFrameExtents = atoms[0];
+    m_netRequestFrameExtents = atoms[1];
+    m_netSupportingWmCheck = atoms[2];
+    m_wmState = atoms[3];
+    return true;
+}
+
+void X11WindowManager::watch(WindowRecord& rec, std::uint32_t id)
+{
+    if (rec.watchedId == id)
+        return;
+    // Our own selection on the window: the toolkit's stays as it is.
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_generic_error_t* error = xcb_request_check(
+        m_connection, xcb_change_window_attributes_checked(m_connection, id, XCB_CW_EVENT_MASK, &mask));
+    std::free(error);
+    rec.watchedId = id;
+}
+
+bool X11WindowManager::readExtents(std::uint32_t id, QMargins* extents)
+{
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, id, m_netFrameExtents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16)
+        return false;
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    // The property's order is left, right, top, bottom.
+    *extents = QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
+    return true;
+}
+
+bool X11WindowManager::isManaged(std::uint32_t id)
+{
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, id, m_wmState, m_wmState, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return false;
+    // WithdrawnState is 0; NormalState and IconicState are managed.
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) != 0;
+}
+
+bool X11WindowManager::windowManagerRunning()
+{
+    auto checkWindow = [this](xcb_window_t w) -> xcb_window_t {
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, w, m_netSupportingWmCheck, XCB_ATOM_WINDOW, 0, 1),
+            nullptr));
+        if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) < 4)
+            return XCB_WINDOW_NONE;
+        return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    };
+    // A window manager that has gone leaves its check window id behind on
+    // the root; the window itself names itself only while it lives.
+    const xcb_window_t check = checkWindow(m_root);
+    return check != XCB_WINDOW_NONE && checkWindow(check) == check;
+}
+
+void X11WindowManager::requestExtents(std::uint32_t id)
+{
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = id;
+    event.type = m_netRequestFrameExtents;
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(m_connection);
+}
+
+// Waits for the window manager to set the window's extents: a property
+// change, and, when unlike is given, a value other than that one (an older
+// change may still be queued). At most FrameWaitMs.
+bool X11WindowManager::waitForExtents(std::uint32_t id, const QMargins* unlike, QMargins* extents)
+{
+    xcb_flush(m_connection);
+    QElapsedTimer clock;
+    clock.start();
+    // A new value that is already there needs no notification.
+    bool changed = unlike != nullptr;
+    for (;;) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                if (notify->window == id && notify->atom == m_netFrameExtents)
+                    changed = true;
+            }
+            std::free(event);
+        }
+        if (changed && readExtents(id, extents) && (!unlike || *extents != *unlike))
+            return true;
+        changed = false;
+        const qint64 left = FrameWaitMs - clock.elapsed();
+        if (left <= 0 || xcb_connection_has_error(m_connection))
+            return false;
+        pollfd fd = {xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        ::poll(&fd, 1, static_cast<int>(left));
+    }
+}
+
+} // namespace songrack
