@@ -27,7 +27,7 @@ configure_and_build() { # build-dir cmake-options...
 }
 
 # A test that hangs is ended long before the CI's own limit.
-ctest_options=(--output-on-failure --timeout 300 -j"$jobs")
+ctest_options=(--output-on-failure --no-label-summary --timeout 300 -j"$jobs")
 
 status=0
 if [[ ${SONGRACK_SANITIZE:-0} == 1 ]]; then
