@@ -11,7 +11,8 @@
 #                         UndefinedBehaviorSanitizer and run the unit and
 #                         widget tests there first
 #   SONGRACK_BUILD_DIR    build directory (default build/)
-#   SONGRACK_JOBS         parallel compile and test jobs (default 2)
+#   SONGRACK_JOBS         parallel compile jobs (default 2)
+#   SONGRACK_TEST_JOBS    parallel ctest jobs (default 1)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -26,8 +27,11 @@ configure_and_build() { # build-dir cmake-options...
   cmake --build "$dir" -- -j"$jobs"
 }
 
-# A test that hangs is ended long before the CI's own limit.
-ctest_options=(--output-on-failure --no-label-summary --timeout 300 -j"$jobs")
+# One test at a time: the end-to-end tests share one display, one pointer and
+# one sound server, and ctest cannot tell them apart from the others unless
+# they carry a RESOURCE_LOCK. A test that hangs is ended long before the CI's
+# own limit.
+ctest_options=(--output-on-failure --no-label-summary --timeout 300 -j"${SONGRACK_TEST_JOBS:-1}")
 
 status=0
 if [[ ${SONGRACK_SANITIZE:-0} == 1 ]]; then

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <cmath>
+#include <ostream>
+#include <string>
 
 namespace songrack {
 namespace {
@@ -96,6 +98,14 @@ struct ExtensionCase {
     const char* fileName;
     bool loads;
 };
+
+// Keeps the test names readable ("# GetParam() = list.sdtx"); ctest's test
+// scripts would trip over a double quote in a name.
+void PrintTo(const ExtensionCase& c, std::ostream* os)
+{
+    for (const char* p = c.fileName; *p; ++p)
+        *os << (*p == '"' ? "<quote>" : std::string(1, *p));
+}
 
 class StartupExtensionTest : public StartupTest, public ::testing::WithParamInterface<ExtensionCase> {};
 
