@@ -2,7 +2,9 @@
 
 #include "songlist/Cp932.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cctype>
@@ -403,6 +405,40 @@ QStringList ChartFile::indexedFiles(const QByteArray& prefix) const
     for (const auto& [key, file] : byIndex)
         files << file;
     return files;
+}
+
+QString ChartFile::locateReferencedFile(const QString& named, const QString& chartFolder, bool picture)
+{
+    static const QStringList pictureExtensions{QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("jpg"),
+                                               QStringLiteral("jpeg"), QStringLiteral("gif")};
+    const QString relative = QString(named).replace(u'\\', u'/').trimmed();
+    if (relative.isEmpty())
+        return {};
+    const QDir folder(chartFolder);
+    const QFileInfo direct(folder, relative);
+    if (direct.isFile())
+        return direct.filePath();
+
+    const QFileInfo wanted(folder.filePath(relative));
+    const QDir parent = wanted.dir();
+    if (!parent.exists())
+        return {};
+    const QString base = wanted.completeBaseName();
+    const QString ext = wanted.suffix().toLower();
+    const bool substitutable = picture && pictureExtensions.contains(ext);
+    const QStringList entries = parent.entryList(QDir::Files | QDir::Hidden);
+    QString substitute;
+    for (const QString& entry : entries) {
+        const QFileInfo candidate(entry);
+        if (candidate.completeBaseName().compare(base, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString candidateExt = candidate.suffix().toLower();
+        if (candidateExt == ext)
+            return parent.filePath(entry);
+        if (substitutable && substitute.isEmpty() && pictureExtensions.contains(candidateExt))
+            substitute = parent.filePath(entry);
+    }
+    return substitute;
 }
 
 QStringList ChartFile::bmpFiles() const { return indexedFiles("BMP"); }

@@ -71,6 +71,13 @@ public:
     int measureCount() const { return maxMeasure_ + 1; }
     const std::vector<Note>& notes() const { return notes_; } // sorted by time
 
+    // Where a file named by a chart (#STAGEFILE, #BMPxx, #MIDIFILE...) is:
+    // beside the chart, '\' read as '/', matched without regard to case; for a
+    // picture, the same name with another picture extension (.bmp .png .jpg
+    // .jpeg .gif) also serves, as charts often name a .bmp shipped as .png.
+    // Empty when there is none.
+    static QString locateReferencedFile(const QString& named, const QString& chartFolder, bool picture);
+
     // The text of raw header bytes in this chart's encoding.
     QString decode(const QByteArray& raw) const;
 

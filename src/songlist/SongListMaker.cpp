@@ -14,43 +14,6 @@
 namespace songrack {
 namespace {
 
-const QStringList& pictureExtensions()
-{
-    static const QStringList list{QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("jpg"),
-                                  QStringLiteral("jpeg"), QStringLiteral("gif")};
-    return list;
-}
-
-// Whether a file named by a chart exists beside it.
-bool namedFileExists(const QString& named, const QDir& folder, bool picture)
-{
-    const QString relative = QString(named).replace(u'\\', u'/').trimmed();
-    if (relative.isEmpty())
-        return false;
-    const QFileInfo direct(folder, relative);
-    if (direct.isFile())
-        return true;
-
-    const QFileInfo wanted(folder.filePath(relative));
-    const QDir parent = wanted.dir();
-    if (!parent.exists())
-        return false;
-    const QString base = wanted.completeBaseName();
-    const QString ext = wanted.suffix();
-    const QStringList entries = parent.entryList(QDir::Files | QDir::Hidden);
-    for (const QString& entry : entries) {
-        const QFileInfo candidate(entry);
-        if (candidate.completeBaseName().compare(base, Qt::CaseInsensitive) != 0)
-            continue;
-        if (candidate.suffix().compare(ext, Qt::CaseInsensitive) == 0)
-            return true;
-        if (picture && pictureExtensions().contains(candidate.suffix().toLower())
-            && pictureExtensions().contains(ext.toLower()))
-            return true;
-    }
-    return false;
-}
-
 // Chart text as code page 932 bytes: Shift-JIS as it stands, anything else
 // converted.
 QByteArray chartText(const ChartFile& chart, const QByteArray& name)
@@ -113,9 +76,8 @@ std::uint8_t SongListMaker::mediaFlag(const QStringList& namedFiles, const QStri
             named << n;
     if (named.isEmpty())
         return 0;
-    const QDir folder(chartFolder);
     for (const QString& n : named)
-        if (!namedFileExists(n, folder, picture))
+        if (ChartFile::locateReferencedFile(n, chartFolder, picture).isEmpty())
             return 2;
     return 1;
 }

@@ -1,0 +1,213 @@
+#include "songlist/Cp932.h"
+#include "songlist/SongListMaker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace songrack;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+SongRecord recordAt(const SongListWriter& writer, int index)
+{
+    return SongRecord::decode(writer.records().at(static_cast<size_t>(index)));
+}
+
+} // namespace
+
+TEST(SongListMaker, RankFollowsTheChartsJudgeDifficulty)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"#RANK 0", 3}, {"#RANK 1", 2}, {"#RANK 2", 1}, {"#RANK 3", 0}, {"#RANK 4", 0},
+        {"#RANK 5", 4}, {"#RANK -1", 4}, {"#RANK easy", 4}, {"#TITLE no rank", 4},
+    };
+    for (const auto& [header, rank] : cases) {
+        ChartFile chart;
+        chart.parse(QByteArray(header) + "\n");
+        EXPECT_EQ(SongListMaker::rankFromChart(chart), rank) << header;
+    }
+}
+
+TEST(SongListMaker, ByteHeadersAreHeldInRange)
+{
+    const std::tuple<const char*, int, int> cases[] = {
+        {"12", 0, 12}, {" 7 ", 0, 7}, {"12 (insane)", 0, 12}, {"300", 0, 255}, {"99999999999", 0, 255},
+        {"", 1, 1},    {"abc", 1, 1}, {"-3", 1, 1},            {"０", 1, 1}, // full-width digits are not read
+    };
+    for (const auto& [text, fallback, expected] : cases)
+        EXPECT_EQ(SongListMaker::byteFromHeader(QString::fromUtf8(text), static_cast<std::uint8_t>(fallback)), expected)
+            << text;
+}
+
+TEST(SongListMaker, MediaFlagsTellNoneFoundOrMissing)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("here.mid")), "MThd");
+    writeFile(dir.filePath(QStringLiteral("stage.png")), "png");
+    const QStringList none;
+    EXPECT_EQ(SongListMaker::mediaFlag(none, dir.path(), false), 0);
+    EXPECT_EQ(SongListMaker::mediaFlag({QStringLiteral("  ")}, dir.path(), false), 0);
+    EXPECT_EQ(SongListMaker::mediaFlag({QStringLiteral("here.mid")}, dir.path(), false), 1);
+    EXPECT_EQ(SongListMaker::mediaFlag({QStringLiteral("gone.mid")}, dir.path(), false), 2);
+    EXPECT_EQ(SongListMaker::mediaFlag({QStringLiteral("stage.png"), QStringLiteral("STAGE.bmp")}, dir.path(), true), 1);
+    EXPECT_EQ(SongListMaker::mediaFlag({QStringLiteral("stage.png"), QStringLiteral("gone.bmp")}, dir.path(), true), 2);
+}
+
+TEST(SongListMaker, ChartTextIsKeptInShiftJisAndConvertedFromUtf8)
+{
+    QTemporaryDir dir;
+    // 0xFA 0x58 (an IBM extension character) decodes to a character whose
+    // own encoding is 0x87 0x8D: only a byte-for-byte copy keeps the original.
+    const QByteArray ibm("\xFA\x58", 2);
+    const QByteArray sjisTitle = encodeCp932(QStringLiteral("春")) + ibm;
+    writeFile(dir.filePath(QStringLiteral("sjis.bms")),
+              "#TITLE " + sjisTitle + "\n#ARTIST " + encodeCp932(QStringLiteral("ｱｰﾃｨｽﾄ"))
+                  + "\n#BPM 145.5\n#PLAYLEVEL 9\n#RANK 0\n#PLAYER 3\n#MIDIFILE song.mid\n#STAGEFILE gone.png\n"
+                    "#00011:01\n");
+    writeFile(dir.filePath(QStringLiteral("song.mid")), "MThd");
+    writeFile(dir.filePath(QStringLiteral("utf8.bms")),
+              QStringLiteral("#TITLE 夏の曲\n#GENRE ロック\n#00011:01\n").toUtf8());
+    writeFile(dir.filePath(QStringLiteral("untitled.bms")), "#BPM 100\n#00011:01\n");
+
+    ChartFile chart;
+    EncodedFields f;
+    ASSERT_EQ(chart.load(dir.filePath(QStringLiteral("sjis.bms"))), QString());
+    ASSERT_EQ(SongListMaker::fieldsFromChart(chart, dir.filePath(QStringLiteral("sjis.bms")), &f), QString());
+    EXPECT_EQ(f.title, sjisTitle);
+    EXPECT_EQ(f.artist, encodeCp932(QStringLiteral("ｱｰﾃｨｽﾄ")));
+    EXPECT_EQ(f.bpm, 145.5f);
+    EXPECT_EQ(f.level, 9);
+    EXPECT_EQ(f.rank, 3);
+    EXPECT_EQ(f.player, 3);
+    EXPECT_EQ(f.midiFlag, 1);
+    EXPECT_EQ(f.bmpFlag, 2);
+    EXPECT_EQ(f.chartPath, encodeCp932(QFileInfo(dir.filePath(QStringLiteral("sjis.bms"))).absoluteFilePath()));
+
+    ASSERT_EQ(chart.load(dir.filePath(QStringLiteral("utf8.bms"))), QString());
+    ASSERT_EQ(SongListMaker::fieldsFromChart(chart, dir.filePath(QStringLiteral("utf8.bms")), &f), QString());
+    EXPECT_EQ(f.title, encodeCp932(QStringLiteral("夏の曲")));
+    EXPECT_EQ(f.genre, encodeCp932(QStringLiteral("ロック")));
+    EXPECT_EQ(f.bpm, 130.0f);
+    EXPECT_EQ(f.player, 1);
+    EXPECT_EQ(f.rank, 4);
+    EXPECT_EQ(f.midiFlag, 0);
+    EXPECT_EQ(f.bmpFlag, 0);
+
+    ASSERT_EQ(chart.load(dir.filePath(QStringLiteral("untitled.bms"))), QString());
+    ASSERT_EQ(SongListMaker::fieldsFromChart(chart, dir.filePath(QStringLiteral("untitled.bms")), &f), QString());
+    EXPECT_EQ(f.title, QByteArray("untitled"));
+}
+
+TEST(SongListMaker, FolderScanFindsChartsAndLeavesOutWhatCannotBeListed)
+{
+    QTemporaryDir dir;
+    const QByteArray chart = "#TITLE t\n#00011:01\n";
+    writeFile(dir.filePath(QStringLiteral("b.bms")), chart);
+    writeFile(dir.filePath(QStringLiteral("a/z.BME")), chart);
+    writeFile(dir.filePath(QStringLiteral("a/y.pms")), chart);
+    writeFile(dir.filePath(QStringLiteral("c.bml")), chart);
+    writeFile(dir.filePath(QStringLiteral("notes.txt")), chart);
+    writeFile(dir.filePath(QStringLiteral("empty.bms")), "");
+    const QString longName = QString(120, u'x') + QStringLiteral(".bms");
+    writeFile(dir.filePath(longName), chart);
+
+    SongListMaker maker;
+    std::vector<SongListMaker::Progress> progress;
+    maker.onProgress = [&](const SongListMaker::Progress& p) { progress.push_back(p); };
+    ASSERT_TRUE(maker.addFolder(dir.path()));
+
+    QStringList listed;
+    for (int i = 0; i < maker.writer().count(); ++i)
+        listed << QFileInfo(trimSpaces(recordAt(maker.writer(), i).chartPath)).fileName();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("y.pms"), QStringLiteral("z.BME"), QStringLiteral("b.bms"),
+                                   QStringLiteral("c.bml")}));
+    ASSERT_EQ(maker.warnings().size(), 2);
+    EXPECT_TRUE(maker.warnings().join(u'\n').contains(QStringLiteral("empty.bms: left out: holds no chart lines")));
+    EXPECT_TRUE(maker.warnings().join(u'\n').contains(longName + QStringLiteral(": left out: its path takes")));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().chartsFound, 6);
+    EXPECT_EQ(progress.back().chartsRead, 6);
+
+    SongListMaker missing;
+    EXPECT_FALSE(missing.addFolder(dir.filePath(QStringLiteral("no-such-folder"))));
+    EXPECT_EQ(missing.errors().size(), 1);
+}
+
+TEST(SongListMaker, DescriptionSpellsOutEveryField)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("charts/one.bms")), "#00011:01\n");
+    writeFile(dir.filePath(QStringLiteral("list.tsv")),
+              QStringLiteral("# title\tgenre\tartist\tlevel\trank\tbpm\tplayer\tmidi\tbmp\tchart\n"
+                             "\n"
+                             "  先頭に空白\tﾃｸﾉ\t山田\t12\t4\t145.5\t1\t2\t0\tcharts/one.bms\r\n"
+                             "Odd values\tg\ta\t0\t7\t150\t0\t3\t1\tcharts/none.bms\n")
+                  .toUtf8());
+    SongListMaker maker;
+    ASSERT_TRUE(maker.addDescription(dir.filePath(QStringLiteral("list.tsv")))) << maker.errors().join(u'\n').toStdString();
+    ASSERT_EQ(maker.writer().count(), 2);
+
+    const SongRecord first = recordAt(maker.writer(), 0);
+    EXPECT_EQ(trimSpaces(first.title), QStringLiteral("先頭に空白"));
+    EXPECT_TRUE(first.title.startsWith(QStringLiteral("  先頭")));
+    EXPECT_EQ(trimSpaces(first.genre), QStringLiteral("ﾃｸﾉ"));
+    EXPECT_EQ(first.level, 12);
+    EXPECT_EQ(first.rank, 4);
+    EXPECT_EQ(first.bpm, 145.5f);
+    EXPECT_EQ(first.midiFlag, 2);
+    EXPECT_EQ(trimSpaces(first.chartPath), QDir(dir.path()).absoluteFilePath(QStringLiteral("charts/one.bms")));
+
+    const SongRecord second = recordAt(maker.writer(), 1);
+    EXPECT_EQ(second.rank, 7);
+    EXPECT_EQ(second.midiFlag, 3);
+    // Values outside the usual ranges and a missing chart are kept, with a word.
+    const QString warnings = maker.warnings().join(u'\n');
+    EXPECT_TRUE(warnings.contains(QStringLiteral("list.tsv:4: the rank 7 is outside 0-4"))) << warnings.toStdString();
+    EXPECT_TRUE(warnings.contains(QStringLiteral("list.tsv:4: the MIDI flag 3 is outside 0-2")));
+    EXPECT_TRUE(warnings.contains(QStringLiteral("none.bms does not exist")));
+}
+
+TEST(SongListMaker, DescriptionMistakesNameTheLine)
+{
+    const char* lines[] = {
+        "only\tthree\tfields",
+        "t\tg\ta\t256\t0\t120\t1\t0\t0\tx.bms",
+        "t\tg\ta\t1\t-1\t120\t1\t0\t0\tx.bms",
+        "t\tg\ta\t1\t0\tfast\t1\t0\t0\tx.bms",
+        "t\tg\ta\t1\t0\t120\t1\t0\t0\t",
+        "t\tg\ta\t1\t0\t120\t1\t0\t0\tx.bms\textra",
+    };
+    for (const char* line : lines) {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("d.tsv")), QByteArray("# comment\n") + line + "\n");
+        SongListMaker maker;
+        EXPECT_FALSE(maker.addDescription(dir.filePath(QStringLiteral("d.tsv")))) << line;
+        ASSERT_EQ(maker.errors().size(), 1) << line;
+        EXPECT_TRUE(maker.errors().front().contains(QStringLiteral("d.tsv:2: "))) << maker.errors().front().toStdString();
+    }
+}
+
+TEST(SongListMaker, StopsAt999RecordsAndCountsTheRest)
+{
+    QTemporaryDir dir;
+    QByteArray text;
+    for (int i = 0; i < 1002; ++i)
+        text += "t" + QByteArray::number(i) + "\tg\ta\t1\t0\t120\t1\t0\t0\tc.bms\n";
+    writeFile(dir.filePath(QStringLiteral("c.bms")), "#00011:01\n");
+    writeFile(dir.filePath(QStringLiteral("d.tsv")), text);
+    SongListMaker maker;
+    ASSERT_TRUE(maker.addDescription(dir.filePath(QStringLiteral("d.tsv"))));
+    EXPECT_EQ(maker.writer().count(), 999);
+    EXPECT_EQ(maker.leftOverForLimit(), 3);
+    EXPECT_EQ(trimSpaces(recordAt(maker.writer(), 998).title), QStringLiteral("t998"));
+}
