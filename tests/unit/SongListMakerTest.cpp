@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
+#include <set>
 #include <gtest/gtest.h>
 
 using namespace songrack;
@@ -210,4 +212,58 @@ TEST(SongListMaker, StopsAt999RecordsAndCountsTheRest)
     EXPECT_EQ(maker.writer().count(), 999);
     EXPECT_EQ(maker.leftOverForLimit(), 3);
     EXPECT_EQ(trimSpaces(recordAt(maker.writer(), 998).title), QStringLiteral("t998"));
+}
+
+// The demo list is made from its description; the charts themselves must say
+// the same, so the list maker run on the folder gives the very same bytes.
+TEST(DemoList, DescriptionAgreesWithItsCharts)
+{
+    const QString demo = QStringLiteral(SONGRACK_SOURCE_DIR "/demo");
+    SongListMaker fromDescription;
+    ASSERT_TRUE(fromDescription.addDescription(demo + QStringLiteral("/demo-list.tsv")))
+        << fromDescription.errors().join(u'\n').toStdString();
+    EXPECT_TRUE(fromDescription.warnings().isEmpty()) << fromDescription.warnings().join(u'\n').toStdString();
+    SongListMaker fromCharts;
+    ASSERT_TRUE(fromCharts.addFolder(demo + QStringLiteral("/charts")));
+    EXPECT_TRUE(fromCharts.warnings().isEmpty()) << fromCharts.warnings().join(u'\n').toStdString();
+    ASSERT_EQ(fromDescription.writer().count(), fromCharts.writer().count());
+    for (int i = 0; i < fromCharts.writer().count(); ++i)
+        EXPECT_EQ(fromDescription.writer().records()[i], fromCharts.writer().records()[i]) << "record " << i + 1;
+}
+
+TEST(DemoList, CoversWhatTheProgramMustShow)
+{
+    SongListMaker maker;
+    ASSERT_TRUE(maker.addDescription(QStringLiteral(SONGRACK_SOURCE_DIR "/demo/demo-list.tsv")));
+    std::set<int> ranks, midi, bmp;
+    bool leadingSpaces = false, full25 = false, halfWidthKana = false, spaceInFileName = false;
+    bool fractionalBpm = false, wholeBpm = false;
+    for (int i = 0; i < maker.writer().count(); ++i) {
+        const RecordBytes& bytes = maker.writer().records()[i];
+        const SongRecord r = SongRecord::decode(bytes);
+        ranks.insert(r.rank);
+        midi.insert(r.midiFlag);
+        bmp.insert(r.bmpFlag);
+        leadingSpaces = leadingSpaces || r.title.startsWith(u' ');
+        full25 = full25 || (r.title.size() == 25 && bytes[49] != ' ');
+        halfWidthKana = halfWidthKana || r.title.contains(QChar(0xFF8A)) || r.title.contains(QChar(0xFF7D));
+        spaceInFileName = spaceInFileName || QFileInfo(trimSpaces(r.chartPath)).fileName().contains(u' ');
+        fractionalBpm = fractionalBpm || r.bpm != std::floor(r.bpm);
+        wholeBpm = wholeBpm || r.bpm == std::floor(r.bpm);
+
+        ChartFile chart;
+        ASSERT_EQ(chart.load(trimSpaces(r.chartPath)), QString());
+        EXPECT_GE(chart.lengthSeconds(), 2.0) << r.chartPath.toStdString();
+        EXPECT_LE(chart.lengthSeconds(), 8.0) << r.chartPath.toStdString();
+        EXPECT_EQ(chart.encoding(), ChartFile::Encoding::ShiftJis);
+    }
+    EXPECT_EQ(ranks, (std::set<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(midi, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(bmp, (std::set<int>{0, 1, 2}));
+    EXPECT_TRUE(leadingSpaces);
+    EXPECT_TRUE(full25);
+    EXPECT_TRUE(halfWidthKana);
+    EXPECT_TRUE(spaceInFileName);
+    EXPECT_TRUE(fractionalBpm);
+    EXPECT_TRUE(wholeBpm);
 }
