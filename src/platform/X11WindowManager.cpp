@@ -179,7 +179,7 @@ void X11WindowManager::applyTitleBar(QWidget* top, WindowRecord& rec, bool title
         return; // the flags above are the ones the native window will be made with
     const xcb_window_t id = static_cast<xcb_window_t>(handle->winId());
     if (ensureConnection()) {
-        watch(rec, id);
+        watch(id, true);
         rec.hadExtents = readExtents(id, &rec.extentsBefore);
         rec.extentsPending = true;
     }
@@ -242,7 +242,6 @@ QMargins X11WindowManager::frameExtents(QWidget* window)
     if (!handle)
         return defaultFrame(titleBar);
     const xcb_window_t id = static_cast<xcb_window_t>(handle->winId());
-    watch(rec, id);
 
     QMargins extents;
     bool have = false;
@@ -257,14 +256,18 @@ QMargins X11WindowManager::frameExtents(QWidget* window)
                 have = true;
             }
         }
-        // A window it does not manage keeps extents of the old style: ask.
+        // A window it does not manage keeps extents of the old style and
+        // is asked below.
+        watch(id, false);
     } else {
         have = readExtents(id, &extents);
     }
     if (!have && windowManagerRunning()) {
         sync(toolkit);
+        watch(id, true);
         requestExtents(id);
         have = waitForExtents(id, nullptr, &extents);
+        watch(id, false);
     }
     if (!have)
         return rec.seen[titleBar] ? rec.seenExtents[titleBar] : defaultFrame(titleBar);
@@ -296,8 +299,6 @@ void X11WindowManager::disconnect()
     if (m_connection)
         xcb_disconnect(m_connection);
     m_connection = nullptr;
-    for (auto& [window, rec] : m_windows)
-        rec.watchedId = 0;
 }
 
 bool X11WindowManager::ensureConnection()
@@ -342,16 +343,18 @@ bool X11WindowManager::ensureConnection()
     return true;
 }
 
-void X11WindowManager::watch(WindowRecord& rec, std::uint32_t id)
+// Our connection's own selection on the window (the toolkit's stays as it
+// is). Listening ends after each wait, and what came meanwhile is dropped, so
+// the property changes of a long session do not pile up here.
+void X11WindowManager::watch(std::uint32_t id, bool on)
 {
-    if (rec.watchedId == id)
-        return;
-    // Our own selection on the window: the toolkit's stays as it is.
-    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_generic_error_t* error = xcb_request_check(
-        m_connection, xcb_change_window_attributes_checked(m_connection, id, XCB_CW_EVENT_MASK, &mask));
-    std::free(error);
-    rec.watchedId = id;
+    const std::uint32_t mask = on ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
+    std::free(xcb_request_check(m_connection,
+                                xcb_change_window_attributes_checked(m_connection, id, XCB_CW_EVENT_MASK, &mask)));
+    if (!on) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+            std::free(event);
+    }
 }
 
 bool X11WindowManager::readExtents(std::uint32_t id, QMargins* extents)

@@ -29,7 +29,8 @@ namespace songrack {
 // After a title-bar change the window manager needs a few milliseconds to
 // publish the new extents; the next frameExtents() waits for that property
 // change (at most FrameWaitMs), because the caller sizes the window from it at
-// once. A window the window manager does not manage (never shown, or hidden)
+// once. The connection listens to the window's property changes only from
+// the title-bar change to the end of that wait. A window the window manager does not manage (never shown, or hidden)
 // gets its extents through _NET_REQUEST_FRAME_EXTENTS. Without a window
 // manager the frame is defaultFrame().
 //
@@ -64,7 +65,6 @@ public:
 private:
     struct WindowRecord {
         std::int32_t style = 0;
-        std::uint32_t watchedId = 0;     // X window whose property changes our connection receives
         bool extentsPending = false;      // decorations changed; the window manager has yet to answer
         bool hadExtents = false;
         QMargins extentsBefore;           // _NET_FRAME_EXTENTS just before that change
@@ -78,7 +78,7 @@ private:
 
     bool ensureConnection();
     void disconnect();
-    void watch(WindowRecord& record, std::uint32_t id);
+    void watch(std::uint32_t id, bool on);
     bool readExtents(std::uint32_t id, QMargins* extents);
     bool isManaged(std::uint32_t id);
     bool windowManagerRunning();
