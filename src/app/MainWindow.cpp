@@ -200,12 +200,13 @@ std::optional<int> MainWindow::Form_Load()
         while (!songs.atEnd()) {
             state_.orderTable[static_cast<size_t>(i)] = static_cast<std::int16_t>(i);
             lt->addItem(QString::number(i));
-            if (i == SongListFile::MaxSongs) {
+            ++i;
+            songs.read(i, &state_.recordBuffer);
+            if (i > SongListFile::MaxSongs && !songs.atEnd()) {
+                // Record 1000 is there: the order table holds no more.
                 cut = true;
                 break;
             }
-            ++i;
-            songs.read(i, &state_.recordBuffer);
             List1->addItem(trimSpaces(state_.recordBuffer.title));
         }
     }

@@ -1,0 +1,56 @@
+#include "support/MainWindowHarness.h"
+
+#include <QListWidget>
+
+namespace songrack {
+
+MainWindowHarness::MainWindowHarness() = default;
+
+MainWindowHarness::~MainWindowHarness() = default;
+
+std::optional<int> MainWindowHarness::start(const QStringList& arguments)
+{
+    window = std::make_unique<MainWindow>(platform, arguments, ProgramDirectory);
+    QObject::connect(window.get(), &MainWindow::endRequested, [this](int status) { endRequests.append(status); });
+    return window->Form_Load();
+}
+
+std::optional<int> MainWindowHarness::startWith(const ListFixture& list, const QString& fileName)
+{
+    return start({ list.writeTo(pathOf(fileName)) });
+}
+
+QStringList MainWindowHarness::startLines() const
+{
+    QStringList lines;
+    for (const RecordingLauncher::Start& s : launcher.starts)
+        lines.append(QString::number(s.showMode) + u' ' + QStringList { s.program, s.arguments.join(u' ') }.join(u' '));
+    return lines;
+}
+
+QStringList MainWindowHarness::takeStartLines()
+{
+    const QStringList lines = startLines();
+    launcher.starts.clear();
+    return lines;
+}
+
+static QStringList rowsOf(const QListWidget* list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows.append(list->item(i)->text());
+    return rows;
+}
+
+QStringList MainWindowHarness::displayRows() const
+{
+    return rowsOf(window->List1);
+}
+
+QStringList MainWindowHarness::indexRows() const
+{
+    return rowsOf(window->lt);
+}
+
+} // namespace songrack

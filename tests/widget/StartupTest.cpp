@@ -1,0 +1,305 @@
+#include "support/MainWindowHarness.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace songrack;
+
+namespace {
+
+const QString QuitLine = QStringLiteral("1 /opt/songrack/chartplay.exe -q");
+
+TEST(Startup, LoadsEveryTitleTrimmedAndShowsTheFirstSong)
+{
+    MainWindowHarness h;
+    ListFixture list;
+    list.add(FixtureRecord::song("  One  "));
+    list.add(FixtureRecord::song("Two"));
+    list.add(FixtureRecord::song("Three"));
+    ASSERT_EQ(h.startWith(list), std::nullopt);
+
+    EXPECT_TRUE(h.w().isVisible());
+    EXPECT_EQ(h.w().windowTitle(), QStringLiteral("Songrack"));
+    EXPECT_EQ(h.displayRows(), (QStringList { "One", "Two", "Three" }));
+    EXPECT_EQ(h.indexRows(), (QStringList { "0", "1", "2", "3" })) << "the index list keeps one row more";
+    EXPECT_EQ(h.state().songCount, 3);
+    EXPECT_EQ(h.w().Label6->text(), QStringLiteral("3"));
+    EXPECT_EQ(h.w().List1->currentRow(), 0);
+    EXPECT_EQ(h.w().Label7->text(), QStringLiteral("1"));
+    EXPECT_EQ(h.w().Text1[0]->text(), QStringLiteral("One"));
+    EXPECT_EQ(h.state().loop, 1);
+    EXPECT_EQ(h.state().shuffle, 0);
+    EXPECT_EQ(h.state().pictureOption, QStringLiteral(" -a+"));
+    EXPECT_EQ(h.state().scoreOption, QStringLiteral(" -w+"));
+    EXPECT_TRUE(h.w().m_tb->isChecked());
+    EXPECT_FALSE(h.w().m_play->isChecked());
+    EXPECT_FALSE(h.w().m_list->isChecked());
+    EXPECT_EQ(h.w().List1->height(), 40);
+    EXPECT_EQ(h.w().outerWidthTwips(), 3460);
+    EXPECT_EQ(h.w().outerHeightTwips(), 1160);
+    EXPECT_TRUE(h.launcher.starts.isEmpty()) << "start-up sends nothing to the player";
+}
+
+TEST(Startup, TheWholeArgumentTextIsThePathSoSpacesNeedNoQuotes)
+{
+    MainWindowHarness h;
+    const QString path = ListFixture::numbered(2).writeTo(h.pathOf("my list.spq"));
+    const QStringList words = path.split(u' ');
+    ASSERT_EQ(words.size(), 2);
+    EXPECT_EQ(h.start(words), std::nullopt);
+    EXPECT_EQ(h.state().songCount, 2);
+}
+
+TEST(Startup, AcceptsTheTwoExtensionsInAnyCaseAndEndsQuietlyOnOthers)
+{
+    const struct {
+        const char* name;
+        bool loads;
+    } cases[] = {
+        { "LIST.SDT", true }, { "list.Spq", true }, { "a.sdt", true },     { "list.sdtx", false },
+        { "list.sd", false }, { "spq", false },     { "list.txt", false }, { "\"list.spq\"", false },
+    };
+    for (const auto& c : cases) {
+        MainWindowHarness h;
+        const QString path = ListFixture::numbered(1).writeTo(h.pathOf(QString::fromUtf8(c.name)));
+        const std::optional<int> ended = h.start({ path });
+        EXPECT_EQ(!ended.has_value(), c.loads) << c.name;
+        if (ended) {
+            EXPECT_NE(*ended, 0) << c.name;
+            EXPECT_FALSE(h.w().isVisible()) << c.name;
+            EXPECT_TRUE(h.dialogs.messages.isEmpty()) << "a wrong extension gets no message box: " << c.name;
+        }
+    }
+}
+
+TEST(Startup, WithoutAPathTheOpenDialogAsksAndACancelEndsQuietly)
+{
+    MainWindowHarness h;
+    EXPECT_EQ(h.start({}), 0);
+    EXPECT_FALSE(h.w().isVisible());
+    ASSERT_EQ(h.dialogs.filters.size(), 1);
+    EXPECT_EQ(h.dialogs.filters[0],
+              QStringLiteral("*.sdt;*.spq(BMSﾘｽﾄ)|*.sdt;*.spq|*.sdt(BMSﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙ)|*.sdt|"
+                             "*.spq(Songrackﾘｽﾄﾌｧｲﾙ)|*.spq"));
+}
+
+TEST(Startup, AFileThatCannotBeLoadedIsNamedWithItsReasonAndEndsWithStatusOne)
+{
+    MainWindowHarness setup;
+    QFile empty(setup.pathOf("empty.spq"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    const QString partial = ListFixture().appendStray(218).writeTo(setup.pathOf("partial.sdt"));
+    QDir(setup.dir.path()).mkdir("folder.spq");
+
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        { setup.pathOf("missing.spq"), "No such file or directory" },
+        { setup.pathOf("folder.spq"), "Is a directory" },
+        { empty.fileName(), "no songs" },
+        { partial, "no songs" },
+    };
+    for (const auto& c : cases) {
+        MainWindowHarness h;
+        EXPECT_EQ(h.start({ c.path }), 1) << c.reason;
+        EXPECT_FALSE(h.w().isVisible());
+        ASSERT_EQ(h.dialogs.messages.size(), 1);
+        EXPECT_TRUE(h.dialogs.messages[0].contains(c.path)) << h.dialogs.messages[0].toStdString();
+        EXPECT_TRUE(h.dialogs.messages[0].contains(QLatin1String(c.reason))) << h.dialogs.messages[0].toStdString();
+    }
+}
+
+TEST(Startup, NineHundredNinetyNineSongsLoadCompletely)
+{
+    MainWindowHarness h;
+    ASSERT_EQ(h.startWith(ListFixture::numbered(999)), std::nullopt);
+    EXPECT_EQ(h.state().songCount, 999);
+    EXPECT_EQ(h.w().List1->count(), 999);
+    EXPECT_EQ(h.w().List1->item(998)->text(), QStringLiteral("Song 999"));
+    EXPECT_EQ(h.state().orderTable[999], 999) << "the pass that finds the end writes slot 999";
+    EXPECT_TRUE(h.dialogs.messages.isEmpty());
+}
+
+TEST(Startup, AThousandSongsLoadTheFirst999AndSayHowManyWereLeftOut)
+{
+    MainWindowHarness h;
+    ASSERT_EQ(h.startWith(ListFixture::numbered(1003)), std::nullopt);
+    EXPECT_EQ(h.state().songCount, 999);
+    EXPECT_EQ(h.w().List1->count(), 999);
+    EXPECT_EQ(h.w().List1->item(998)->text(), QStringLiteral("Song 999"));
+    EXPECT_EQ(h.w().Label6->text(), QStringLiteral("999"));
+    ASSERT_EQ(h.dialogs.messages.size(), 1);
+    EXPECT_TRUE(h.dialogs.messages[0].contains(QLatin1String("last 4 were left out"))) << h.dialogs.messages[0].toStdString();
+}
+
+TEST(Startup, TheListHasTheKeyboardFocusAndUpDownShowEachSong)
+{
+    MainWindowHarness h;
+    ASSERT_EQ(h.startWith(ListFixture::numbered(3)), std::nullopt);
+    h.w().activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), h.w().List1);
+    QTest::keyClick(h.w().List1, Qt::Key_Down);
+    EXPECT_EQ(h.w().Text1[0]->text(), QStringLiteral("Song 2"));
+    QTest::keyClick(h.w().List1, Qt::Key_Down);
+    EXPECT_EQ(h.w().Text1[0]->text(), QStringLiteral("Song 3"));
+    QTest::keyClick(h.w().List1, Qt::Key_Up);
+    EXPECT_EQ(h.w().Text1[0]->text(), QStringLiteral("Song 2"));
+    EXPECT_EQ(h.w().Label7->text(), QStringLiteral("1")) << "a selection is not the current position";
+}
+
+TEST(Exit, ClosingTheWindowSendsTheQuitCommandAndEnds)
+{
+    MainWindowHarness h;
+    ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
+    h.w().close();
+    EXPECT_EQ(h.startLines(), QStringList { QuitLine });
+    EXPECT_EQ(h.endRequests, QList<int> { 0 });
+}
+
+TEST(Exit, ClosingStillEndsWhenThePlayerCannotBeStarted)
+{
+    MainWindowHarness h;
+    ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
+    h.launcher.failWith(QStringLiteral("No such file or directory"));
+    h.w().close();
+    EXPECT_EQ(h.endRequests, QList<int> { 0 });
+    EXPECT_TRUE(h.dialogs.messages.isEmpty());
+}
+
+TEST(Exit, TheMenuExitEndsAtOnceWithoutTheQuitCommand)
+{
+    MainWindowHarness h;
+    ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
+    h.w().ed->trigger();
+    EXPECT_TRUE(h.launcher.starts.isEmpty());
+    EXPECT_EQ(h.endRequests, QList<int> { 0 });
+}
+
+TEST(Reopen, KeepsThePositionAndLoadsTheNewFile)
+{
+    MainWindowHarness h;
+    h.dialogs.openAnswers = { ListFixture::numbered(8).writeTo(h.pathOf("a.spq")) };
+    ASSERT_EQ(h.start({}), std::nullopt);
+    for (int i = 0; i < 5; ++i)
+        h.w().Command7->click();
+    ASSERT_EQ(h.state().currentPosition, 5);
+
+    ListFixture other;
+    for (int i = 1; i <= 7; ++i)
+        other.add(FixtureRecord::song(QStringLiteral("Other %1").arg(i)));
+    h.dialogs.openAnswers = { other.writeTo(h.pathOf("b.sdt")) };
+    h.w().Command11->click();
+    EXPECT_TRUE(h.w().isVisible());
+    EXPECT_EQ(h.w().List1->currentRow(), 5);
+    EXPECT_EQ(h.w().Label7->text(), QStringLiteral("6"));
+    EXPECT_EQ(h.w().Text1[0]->text(), QStringLiteral("Other 6"));
+    EXPECT_EQ(h.state().songCount, 7);
+}
+
+TEST(Reopen, ACancelledDialogLoadsTheFileChosenLast)
+{
+    MainWindowHarness h;
+    h.dialogs.openAnswers = { ListFixture::numbered(4).writeTo(h.pathOf("a.spq")) };
+    ASSERT_EQ(h.start({}), std::nullopt);
+    h.w().Command11->click(); // dialog cancelled
+    EXPECT_EQ(h.dialogs.filters.size(), 2);
+    EXPECT_TRUE(h.endRequests.isEmpty());
+    EXPECT_EQ(h.state().songCount, 4);
+    EXPECT_TRUE(h.w().isVisible());
+}
+
+TEST(Reopen, WithAPathOnTheCommandLineReloadsThatFileWithoutADialog)
+{
+    MainWindowHarness h;
+    const QString path = ListFixture::numbered(3).writeTo(h.pathOf("a.spq"));
+    ASSERT_EQ(h.start({ path }), std::nullopt);
+    ListFixture::numbered(5).writeTo(path);
+    h.w().Command11->click();
+    EXPECT_TRUE(h.dialogs.filters.isEmpty());
+    EXPECT_EQ(h.state().songCount, 5);
+}
+
+TEST(Reopen, AFileThatCannotBeLoadedLeavesTheProgramAsItWas)
+{
+    MainWindowHarness h;
+    h.dialogs.openAnswers = { ListFixture::numbered(6).writeTo(h.pathOf("a.spq")) };
+    ASSERT_EQ(h.start({}), std::nullopt);
+    h.w().Command7->click();
+    h.w().Command7->click();
+    h.w().Command4->click(); // loop off
+    h.w().Command5->click(); // playing
+    h.dialogs.openAnswers = { h.pathOf("missing.spq") };
+    h.w().Command11->click();
+
+    EXPECT_TRUE(h.w().isVisible());
+    EXPECT_TRUE(h.endRequests.isEmpty());
+    ASSERT_EQ(h.dialogs.messages.size(), 1);
+    EXPECT_TRUE(h.dialogs.messages[0].contains(h.pathOf("missing.spq")));
+    EXPECT_EQ(h.state().songCount, 6);
+    EXPECT_EQ(h.state().currentPosition, 2);
+    EXPECT_EQ(h.state().loop, 0);
+    EXPECT_EQ(h.state().playing, 1);
+    EXPECT_TRUE(h.w().timer1()->isActive()) << "the watch goes on";
+    EXPECT_EQ(h.w().Text1[0]->text(), QStringLiteral("Song 3"));
+}
+
+TEST(Reopen, APositionBeyondTheNewListBecomesTheFirstRow)
+{
+    MainWindowHarness h;
+    const QString path = ListFixture::numbered(8).writeTo(h.pathOf("a.spq"));
+    ASSERT_EQ(h.start({ path }), std::nullopt);
+    for (int i = 0; i < 6; ++i)
+        h.w().Command7->click();
+    ListFixture::numbered(3).writeTo(path);
+    h.w().Command11->click();
+    EXPECT_EQ(h.state().currentPosition, 0);
+    EXPECT_EQ(h.w().List1->currentRow(), 0);
+    EXPECT_EQ(h.w().Label7->text(), QStringLiteral("1"));
+}
+
+TEST(Reopen, AWrongExtensionEndsTheRunningProgram)
+{
+    MainWindowHarness h;
+    h.dialogs.openAnswers = { ListFixture::numbered(2).writeTo(h.pathOf("a.spq")) };
+    ASSERT_EQ(h.start({}), std::nullopt);
+    h.dialogs.openAnswers = { h.pathOf("notes.txt") };
+    h.w().Command11->click();
+    EXPECT_EQ(h.endRequests.size(), 1);
+    EXPECT_NE(h.endRequests.value(0), 0);
+}
+
+TEST(Reopen, ResetsFlagsShuffleAndTheStartUpLook)
+{
+    MainWindowHarness h;
+    const QString path = ListFixture::numbered(5).writeTo(h.pathOf("a.spq"));
+    ASSERT_EQ(h.start({ path }), std::nullopt);
+    h.w().Command2->click(); // shuffle on
+    h.w().Command4->click(); // loop off
+    h.w().Command9->click(); // player panel out
+    h.w().Command3->click(); // list panel out
+    h.w().m_tb->trigger();   // title bar off
+    h.w().m_temae->trigger(); // always on top
+    h.w().Command11->click();
+
+    EXPECT_EQ(h.state().shuffle, 0);
+    EXPECT_EQ(h.state().loop, 1);
+    EXPECT_EQ(h.displayRows(), (QStringList { "Song 1", "Song 2", "Song 3", "Song 4", "Song 5" }));
+    EXPECT_FALSE(h.w().m_play->isChecked());
+    EXPECT_FALSE(h.w().m_list->isChecked());
+    EXPECT_TRUE(h.w().m_tb->isChecked());
+    EXPECT_EQ(h.w().Command9->text(), QStringLiteral("詳細↓"));
+    EXPECT_EQ(h.w().Command3->text(), QStringLiteral(">"));
+    EXPECT_TRUE(h.windowManager.hasTitleBar(&h.w())) << "the title bar comes back with its check mark";
+    EXPECT_EQ(h.w().outerWidthTwips(), 3460);
+    EXPECT_EQ(h.w().outerHeightTwips(), 1160);
+    EXPECT_TRUE(h.w().m_temae->isChecked()) << "always-on-top stays as it was";
+}
+
+} // namespace
