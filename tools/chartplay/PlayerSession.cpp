@@ -205,8 +205,11 @@ int PlayerSession::connectToPlayer() const
     return fd;
 }
 
-QByteArray PlayerSession::ask(int fd, const QByteArray& request, int timeoutMs, long* peerPid)
+QByteArray PlayerSession::ask(int fd, const QByteArray& request, int timeoutMs, long* peerPid, bool* timedOut)
 {
+    bool dummy = false;
+    bool& late = timedOut ? *timedOut : dummy;
+    late = false;
     ucred cred{};
     socklen_t len = sizeof cred;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0)
@@ -220,13 +223,19 @@ QByteArray PlayerSession::ask(int fd, const QByteArray& request, int timeoutMs, 
     QByteArray answer;
     while (!answer.contains('\n')) {
         const long long left = remainingMs(deadline);
-        if (left <= 0)
+        if (left <= 0) {
+            late = true;
             return {};
+        }
         pollfd p{fd, POLLIN, 0};
         const int rc = ::poll(&p, 1, static_cast<int>(left));
         if (rc < 0 && errno == EINTR)
             continue;
-        if (rc <= 0)
+        if (rc == 0) {
+            late = true;
+            return {};
+        }
+        if (rc < 0)
             return {};
         char buf[128];
         const ssize_t n = ::recv(fd, buf, sizeof buf, 0);

@@ -68,8 +68,10 @@ public:
     int connectToPlayer() const;
 
     // Sends one request line and reads the one-line answer, waiting at most
-    // timeoutMs. The pid of the answering player is stored in peerPid.
-    static QByteArray ask(int fd, const QByteArray& request, int timeoutMs, long* peerPid);
+    // timeoutMs. The pid of the answering player is stored in peerPid. An
+    // empty answer with timedOut false: the player closed the connection
+    // without answering (it was ending anyway).
+    static QByteArray ask(int fd, const QByteArray& request, int timeoutMs, long* peerPid, bool* timedOut = nullptr);
     // Waits until the other end closes (the player has ended), at most timeoutMs.
     static void waitForClose(int fd, int timeoutMs);
 

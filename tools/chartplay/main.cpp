@@ -191,7 +191,9 @@ int runPlay(char** argv, const Options& options)
     const int old = session.connectToPlayer();
     if (old >= 0) {
         long oldPid = 0;
-        const QByteArray answer = PlayerSession::ask(old, "replace " + self.toText(), AnswerWaitMs, &oldPid);
+        bool timedOut = false;
+        const QByteArray answer =
+            PlayerSession::ask(old, "replace " + self.toText(), AnswerWaitMs, &oldPid, &timedOut);
         EventLog::write("replacing", QByteArray::number(static_cast<qlonglong>(oldPid)));
         if (answer == "newer") {
             // A player started after this one already plays: it wins.
@@ -202,8 +204,9 @@ int runPlay(char** argv, const Options& options)
         }
         if (answer == "ok") {
             PlayerSession::waitForClose(old, AnswerWaitMs);
-        } else if (answer.isEmpty() && oldPid > 0) {
-            // It does not answer: end it the hard way, if it is older.
+        } else if (timedOut && oldPid > 0) {
+            // It does not answer at all: end it the hard way, if it is older.
+            // (One that closes without answering was ending already.)
             const auto oldStamp = ProcessStamp::ofProcess(oldPid);
             if (oldStamp && *oldStamp < self)
                 ::kill(static_cast<pid_t>(oldPid), SIGTERM);
