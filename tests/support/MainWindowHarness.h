@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/MainWindow.h"
+#include "ui/ButtonColour.h"
 #include "support/FakeDialogs.h"
+#include "support/QtPrinters.h"
 #include "support/FakeMixer.h"
 #include "support/FakePointer.h"
 #include "support/FakeWindowLister.h"

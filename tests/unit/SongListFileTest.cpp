@@ -1,6 +1,7 @@
 #include "songlist/Cp932.h"
 #include "songlist/SongListFile.h"
 #include "support/ListFixture.h"
+#include "support/QtPrinters.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,0 +1,340 @@
+#include "support/MainWindowHarness.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace songrack;
+
+namespace {
+
+const QString QuitMinimized = QStringLiteral("2 /opt/songrack/chartplay.exe -q");
+const QString QuitNormal = QStringLiteral("1 /opt/songrack/chartplay.exe -q");
+
+QString playLine(const QString& chart, const QString& picture = "-a+", const QString& score = "-w+")
+{
+    return QStringLiteral("1 /opt/songrack/chartplay.exe -p -s %1 %2 %3").arg(picture, score, chart);
+}
+
+QString chartOf(int n)
+{
+    return QStringLiteral("charts/song%1.bms").arg(n);
+}
+
+class Playback : public ::testing::Test {
+protected:
+    void startWithSongs(int n)
+    {
+        ASSERT_EQ(h.startWith(ListFixture::numbered(n)), std::nullopt);
+    }
+    MainWindow& w() { return h.w(); }
+    MainWindowHarness h;
+};
+
+TEST_F(Playback, PlayQuitsThePlayerThenLaunchesTheCurrentSong)
+{
+    startWithSongs(3);
+    w().Command5->click();
+    EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(1)) }));
+    EXPECT_EQ(h.state().playing, 1);
+    EXPECT_TRUE(w().timer1()->isActive());
+    EXPECT_EQ(w().timer1()->interval(), 2500);
+    EXPECT_EQ(w().Command5->toolTip(), QStringLiteral("この曲の始めから"));
+    EXPECT_EQ(h.state().playerCommand.join(u' '),
+              QStringLiteral("/opt/songrack/chartplay.exe -p -s -a+ -w+ charts/song1.bms"));
+
+    w().Command5->click(); // while playing: the same song from its start
+    EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(1)) }));
+    EXPECT_EQ(w().Command5->toolTip(), QStringLiteral("この曲の始めから"));
+}
+
+TEST_F(Playback, StopAlwaysSendsTheQuitAndGoesBackToTheFirstRowNextTime)
+{
+    startWithSongs(4);
+    w().Command8->click(); // while stopped
+    EXPECT_EQ(h.takeStartLines(), QStringList { QuitNormal });
+    EXPECT_EQ(w().Command5->toolTip(), QStringLiteral("再生"));
+
+    w().Command7->click();
+    w().Command7->click();
+    w().Command5->click();
+    h.takeStartLines();
+    w().Command8->click();
+    EXPECT_EQ(h.takeStartLines(), QStringList { QuitNormal });
+    EXPECT_EQ(h.state().playing, 0);
+    EXPECT_FALSE(w().timer1()->isActive());
+    EXPECT_EQ(h.state().currentPosition, 0);
+    EXPECT_EQ(w().List1->currentRow(), 2) << "Stop leaves the selection";
+    EXPECT_EQ(w().Label7->text(), QStringLiteral("3")) << "and the position label";
+
+    w().Command5->click();
+    EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(1)) }));
+    EXPECT_EQ(w().List1->currentRow(), 0);
+    EXPECT_EQ(w().Label7->text(), QStringLiteral("1"));
+}
+
+TEST_F(Playback, SwitchesChangeTheNextLaunchAndTheirColourOnly)
+{
+    startWithSongs(2);
+    w().Command5->click();
+    h.takeStartLines();
+    w().Command10->click();
+    w().Command12->click();
+    EXPECT_TRUE(h.launcher.starts.isEmpty()) << "a switch does not restart the song";
+    EXPECT_EQ(backColour(w().Command10), QColor(50, 50, 50));
+    EXPECT_EQ(backColour(w().Command12), QColor(60, 60, 40));
+    w().Command7->click();
+    EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(2), "-a-", "-w-") }));
+    w().Command10->click();
+    w().Command12->click();
+    EXPECT_EQ(backColour(w().Command10), QColor(180, 180, 180));
+    EXPECT_EQ(backColour(w().Command12), QColor(212, 220, 125));
+    EXPECT_EQ(h.state().scoreOption, QStringLiteral(" -w+"));
+    EXPECT_EQ(h.state().pictureOption, QStringLiteral(" -a+"));
+}
+
+TEST_F(Playback, TheCaptionBecomesTheUntrimmedTitleOnlyInTheCompactWindow)
+{
+    ListFixture list;
+    list.add(FixtureRecord::song("  Lead"));
+    list.add(FixtureRecord::song("Second"));
+    ASSERT_EQ(h.startWith(list), std::nullopt);
+    w().Command5->click();
+    EXPECT_EQ(w().windowTitle(), QStringLiteral("  Lead") + QString(44, u' '));
+
+    w().Command9->click(); // player panel out: caption stays
+    w().Command7->click();
+    EXPECT_TRUE(w().windowTitle().startsWith(QLatin1String("  Lead")));
+    w().Command9->click();
+    w().Command3->click(); // list panel out
+    w().Command6->click();
+    w().Command7->click();
+    EXPECT_TRUE(w().windowTitle().startsWith(QLatin1String("  Lead")));
+    w().Command3->click();
+    w().m_tb->trigger(); // title bar removed
+    w().Command7->click();
+    EXPECT_TRUE(w().windowTitle().startsWith(QLatin1String("  Lead")));
+}
+
+TEST_F(Playback, PreviousStopsAtTheFirstRow)
+{
+    startWithSongs(3);
+    w().Command6->click();
+    EXPECT_EQ(h.state().currentPosition, 0);
+    EXPECT_TRUE(h.launcher.starts.isEmpty()) << "moves while stopped launch nothing";
+    w().Command5->click();
+    h.takeStartLines();
+    w().Command6->click();
+    EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(1)) }));
+}
+
+TEST_F(Playback, NextAtTheEndWrapsAndWithLoopOffStops)
+{
+    startWithSongs(2);
+    w().Command5->click();
+    w().Command7->click();
+    h.takeStartLines();
+    w().Command7->click(); // loop on: wraps and plays the first
+    EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(1)) }));
+    EXPECT_EQ(w().List1->currentRow(), 0);
+
+    w().Command4->click(); // loop off
+    EXPECT_EQ(backColour(w().Command4), QColor(0, 128, 0));
+    w().Command7->click();
+    h.takeStartLines();
+    w().Command7->click();
+    EXPECT_EQ(h.takeStartLines(), QStringList { QuitNormal });
+    EXPECT_EQ(h.state().playing, 0);
+    EXPECT_FALSE(w().timer1()->isActive());
+    EXPECT_EQ(w().List1->currentRow(), 0);
+    EXPECT_EQ(w().Label7->text(), QStringLiteral("1"));
+
+    w().Command7->click(); // stopped: no launch
+    w().Command7->click(); // wraps with loop off: the quit even though nothing plays
+    EXPECT_EQ(h.takeStartLines(), QStringList { QuitNormal });
+    w().Command4->click();
+    EXPECT_EQ(backColour(w().Command4), QColor(0, 255, 0));
+    EXPECT_EQ(h.state().loop, 1);
+}
+
+TEST_F(Playback, OneSongWithLoopPlaysItAgain)
+{
+    startWithSongs(1);
+    w().Command5->click();
+    h.takeStartLines();
+    w().Command7->click();
+    EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(1)) }));
+    EXPECT_EQ(h.state().playing, 1);
+}
+
+TEST_F(Playback, ADoubleClickChoosesTheSongAndLaunchesOnlyWhilePlaying)
+{
+    startWithSongs(5);
+    w().List1->setCurrentRow(3);
+    w().List1_DblClick();
+    EXPECT_EQ(h.state().currentPosition, 3);
+    EXPECT_TRUE(h.launcher.starts.isEmpty());
+    w().Command5->click();
+    EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(4)) }));
+    w().List1->setCurrentRow(1);
+    w().List1_DblClick();
+    EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(2)) }));
+
+    w().Command2->click(); // no row selected after a rebuild
+    w().List1_DblClick();
+    EXPECT_TRUE(h.launcher.starts.isEmpty());
+    EXPECT_EQ(h.state().currentPosition, 1);
+}
+
+TEST_F(Playback, TheWatchAdvancesOnlyWhenNoTitleBeginsWithPlay)
+{
+    const struct {
+        QStringList titles;
+        bool advances;
+    } cases[] = {
+        { { "PLAY song" }, false },
+        { { "Terminal", "PLAY" }, false },
+        { { "PLAYlist editor" }, false },
+        { { "play song", " PLAY song", "Songrack" }, true },
+        { {}, true },
+    };
+    for (const auto& c : cases) {
+        MainWindowHarness g;
+        ASSERT_EQ(g.startWith(ListFixture::numbered(3)), std::nullopt);
+        g.w().Command5->click();
+        g.takeStartLines();
+        g.windows.titles = c.titles;
+        g.w().Timer1_Timer();
+        EXPECT_EQ(g.windows.scans, 1);
+        EXPECT_EQ(g.w().Check3->isChecked(), !c.advances) << c.titles.join('|').toStdString();
+        EXPECT_EQ(g.state().currentPosition, c.advances ? 1 : 0) << c.titles.join('|').toStdString();
+        EXPECT_EQ(g.takeStartLines().size(), c.advances ? 2 : 0);
+    }
+}
+
+TEST_F(Playback, TheWatchRunsOnTheTimerAndTheProgramsOwnCaptionCanHoldIt)
+{
+    ListFixture list;
+    list.add(FixtureRecord::song("PLAY ME"));
+    list.add(FixtureRecord::song("Other"));
+    ASSERT_EQ(h.startWith(list), std::nullopt);
+    w().Command5->click();
+    h.takeStartLines();
+    h.windows.titles = { w().windowTitle() }; // the lister sees every window, this one too
+    QTest::qWait(2700);
+    EXPECT_GE(h.windows.scans, 1);
+    EXPECT_EQ(h.state().currentPosition, 0);
+    h.windows.titles.clear();
+    w().Timer1_Timer();
+    EXPECT_EQ(h.state().currentPosition, 1);
+}
+
+TEST_F(Playback, ShuffleRebuildsTheListsAndLaunchesThroughTheIndexList)
+{
+    ListFixture list;
+    for (int i = 1; i <= 8; ++i)
+        list.add(FixtureRecord::song(QStringLiteral(" Song %1").arg(i), chartOf(i)));
+    ASSERT_EQ(h.startWith(list), std::nullopt);
+    const QStringList fileOrder = h.displayRows();
+
+    w().Command2->click();
+    EXPECT_EQ(h.state().shuffle, 1);
+    EXPECT_EQ(backColour(w().Command2), QColor(255, 0, 255));
+    EXPECT_EQ(w().List1->currentRow(), -1);
+    EXPECT_TRUE(w().List1->isVisible());
+    const QStringList shuffledIndexes = h.indexRows();
+    ASSERT_EQ(shuffledIndexes.size(), 8);
+    EXPECT_NE(shuffledIndexes, (QStringList { "0", "1", "2", "3", "4", "5", "6", "7" }));
+    for (int r = 0; r < 8; ++r) {
+        const int index = shuffledIndexes[r].toInt();
+        EXPECT_EQ(h.state().orderTable[r], index);
+        EXPECT_EQ(h.displayRows()[r], QStringLiteral(" Song %1").arg(index + 1).leftJustified(50))
+            << "rebuilt rows keep the whole title field";
+    }
+
+    w().Command5->click();
+    const int first = shuffledIndexes[0].toInt();
+    EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(first + 1)) }));
+    w().List1->setCurrentRow(5);
+    EXPECT_TRUE(w().Text1[0]->text().endsWith(QString::number(shuffledIndexes[5].toInt() + 1)))
+        << "details show the record the index list names";
+
+    w().Command2->click();
+    EXPECT_EQ(h.state().shuffle, 0);
+    EXPECT_EQ(backColour(w().Command2), QColor(128, 0, 128));
+    EXPECT_EQ(h.indexRows(), (QStringList { "0", "1", "2", "3", "4", "5", "6", "7" }));
+    QStringList untrimmed;
+    for (const QString& t : fileOrder)
+        untrimmed.append((u' ' + t).leftJustified(50));
+    EXPECT_EQ(h.displayRows(), untrimmed);
+    EXPECT_EQ(h.state().orderTable[0], first) << "switching off keeps the order table";
+
+    w().Command2->click(); // on again: shuffles from the last order
+    EXPECT_NE(h.indexRows(), shuffledIndexes);
+}
+
+// Two fresh processes switch shuffle on right after loading the same list
+// and get the same order.
+TEST(ShuffleDeterminism, TwoRunsGetTheSameOrder)
+{
+    if (qEnvironmentVariableIsSet("SONGRACK_PRINT_SHUFFLE")) {
+        MainWindowHarness h;
+        ASSERT_EQ(h.startWith(ListFixture::numbered(30)), std::nullopt);
+        h.w().Command2->click();
+        std::printf("ORDER %s\n", qPrintable(h.indexRows().join(u',')));
+        return;
+    }
+    QStringList orders;
+    for (int run = 0; run < 2; ++run) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("SONGRACK_PRINT_SHUFFLE", "1");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    { "--gtest_filter=ShuffleDeterminism.TwoRunsGetTheSameOrder" });
+        ASSERT_TRUE(child.waitForFinished(30000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const qsizetype at = out.indexOf("ORDER ");
+        ASSERT_GE(at, 0) << out.toStdString();
+        orders.append(out.mid(at, out.indexOf(u'\n', at) - at));
+    }
+    EXPECT_EQ(orders[0], orders[1]);
+    EXPECT_NE(orders[0], QStringLiteral("ORDER 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,"
+                                        "25,26,27,28,29"));
+}
+
+TEST_F(Playback, APlayerThatCannotStartIsNamedOnceAndPlayStops)
+{
+    startWithSongs(3);
+    h.launcher.failWith(QStringLiteral("No such file or directory"));
+    w().Command5->click();
+    ASSERT_EQ(h.dialogs.messages.size(), 1);
+    EXPECT_TRUE(h.dialogs.messages[0].contains(QLatin1String("/opt/songrack/chartplay.exe")));
+    EXPECT_TRUE(h.dialogs.messages[0].contains(QLatin1String("No such file or directory")));
+    EXPECT_EQ(h.state().playing, 0);
+    EXPECT_FALSE(w().timer1()->isActive());
+    EXPECT_EQ(w().Command5->toolTip(), QStringLiteral("再生"));
+
+    // A failure in the middle of a playing list stops there too.
+    h.launcher.failWith({});
+    w().Command5->click();
+    h.launcher.failWith(QStringLiteral("Permission denied"));
+    w().Timer1_Timer();
+    EXPECT_EQ(h.dialogs.messages.size(), 2);
+    EXPECT_EQ(h.state().playing, 0);
+    EXPECT_FALSE(w().timer1()->isActive());
+}
+
+TEST_F(Playback, ButtonsLeaveTheFocusOnTheIndexList)
+{
+    startWithSongs(3);
+    w().activateWindow();
+    for (QPushButton* b : { w().Command2, w().Command3, w().Command4, w().Command5, w().Command6, w().Command7,
+                            w().Command8, w().Command9, w().Command10, w().Command12 }) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), w().lt) << b->objectName().toStdString();
+    }
+}
+
+} // namespace
