@@ -178,13 +178,44 @@ void X11WindowManager::applyTitleBar(QWidget* top, WindowRecord& rec, bool title
     if (!handle)
         return; // the flags above are the ones the native window will be made with
     const xcb_window_t id = static_cast<xcb_window_t>(handle->winId());
-    if (ensureConnection()) {
-        watch(id, true);
-        rec.hadExtents = readExtents(id, &rec.extentsBefore);
-        rec.extentsPending = true;
+    if (!ensureConnection()) {
+        handle->setFlag(Qt::FramelessWindowHint, !titleBar);
+        xcb_flush(toolkit);
+        return;
     }
+
+    watch(id, true);
+    QMargins before;
+    const bool hadExtents = readExtents(id, &before);
+    const QPoint clientBefore = clientPosition(id);
     handle->setFlag(Qt::FramelessWindowHint, !titleBar);
-    xcb_flush(toolkit);
+    sync(toolkit);
+
+    // The extents on a window the window manager does not manage (hidden)
+    // stay those of the old style: frameExtents() asks for new ones.
+    rec.extentsStale = true;
+    if (isManaged(id)) {
+        // The window manager redraws the frame and then publishes the new
+        // extents; the caller sizes the window from them at once.
+        QMargins after;
+        if (waitForExtents(id, hadExtents ? &before : nullptr, &after)) {
+            rec.extentsStale = false;
+            rec.seen[titleBar] = true;
+            rec.seenExtents[titleBar] = after;
+            // The window manager kept the frame's corner and moved the
+            // client into the title bar's place (or out of it). The toolkit
+            // hears of that only when its event loop runs again; a resize
+            // before then would put the client back where it was, so it is
+            // told now. Where the client already is, this moves nothing.
+            if (hadExtents) {
+                const QPoint client = clientBefore - QPoint(before.left(), before.top())
+                    + QPoint(after.left(), after.top());
+                if (top->geometry().topLeft() != client)
+                    top->setGeometry(QRect(client, top->size()));
+            }
+        }
+    }
+    watch(id, false);
 }
 
 void X11WindowManager::applyTopmost(QWidget* top, bool topmost)
@@ -245,23 +276,10 @@ QMargins X11WindowManager::frameExtents(QWidget* window)
 
     QMargins extents;
     bool have = false;
-    if (rec.extentsPending) {
-        rec.extentsPending = false;
-        if (isManaged(id)) {
-            // The window manager redraws the frame of a window it manages
-            // and then publishes the new extents: wait for them.
-            have = waitForExtents(id, rec.hadExtents ? &rec.extentsBefore : nullptr, &extents);
-            if (!have && rec.seen[titleBar]) {
-                extents = rec.seenExtents[titleBar];
-                have = true;
-            }
-        }
-        // A window it does not manage keeps extents of the old style and
-        // is asked below.
-        watch(id, false);
-    } else {
+    if (rec.extentsStale)
+        rec.extentsStale = false;
+    else
         have = readExtents(id, &extents);
-    }
     if (!have && windowManagerRunning()) {
         sync(toolkit);
         watch(id, true);
@@ -367,6 +385,13 @@ bool X11WindowManager::readExtents(std::uint32_t id, QMargins* extents)
     // The property's order is left, right, top, bottom.
     *extents = QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
     return true;
+}
+
+QPoint X11WindowManager::clientPosition(std::uint32_t id)
+{
+    Reply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, id, m_root, 0, 0), nullptr));
+    return reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
 }
 
 bool X11WindowManager::isManaged(std::uint32_t id)

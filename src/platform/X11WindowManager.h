@@ -3,6 +3,7 @@
 #include "platform/WindowManager.h"
 
 #include <QMargins>
+#include <QPoint>
 #include <QObject>
 #include <cstdint>
 #include <unordered_map>
@@ -27,10 +28,11 @@ namespace songrack {
 //
 // frameExtents() reads _NET_FRAME_EXTENTS over an X connection of its own.
 // After a title-bar change the window manager needs a few milliseconds to
-// publish the new extents; the next frameExtents() waits for that property
-// change (at most FrameWaitMs), because the caller sizes the window from it at
-// once. The connection listens to the window's property changes only from
-// the title-bar change to the end of that wait. A window the window manager does not manage (never shown, or hidden)
+// publish the new extents; setWindowLong() waits for that property change (at
+// most FrameWaitMs), because the caller sizes the window from the extents at
+// once, and tells the toolkit where the window manager has put the client.
+// The connection listens to the window's property changes only during that
+// wait. A window the window manager does not manage (never shown, or hidden)
 // gets its extents through _NET_REQUEST_FRAME_EXTENTS. Without a window
 // manager the frame is defaultFrame().
 //
@@ -65,9 +67,7 @@ public:
 private:
     struct WindowRecord {
         std::int32_t style = 0;
-        bool extentsPending = false;      // decorations changed; the window manager has yet to answer
-        bool hadExtents = false;
-        QMargins extentsBefore;           // _NET_FRAME_EXTENTS just before that change
+        bool extentsStale = false;        // _NET_FRAME_EXTENTS still tells of the old style
         bool seen[2] = {false, false};    // extents last read per style (index: title bar shown)
         QMargins seenExtents[2];
     };
@@ -80,6 +80,7 @@ private:
     void disconnect();
     void watch(std::uint32_t id, bool on);
     bool readExtents(std::uint32_t id, QMargins* extents);
+    QPoint clientPosition(std::uint32_t id);
     bool isManaged(std::uint32_t id);
     bool windowManagerRunning();
     void requestExtents(std::uint32_t id);

@@ -92,39 +92,53 @@ SONGRACK_X11_SCENARIO(TitleBarInPlace)
 {
     if (!windowManagerRunning())
         GTEST_SKIP() << "no window manager on the display";
-    X11WindowManager wm;
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("title bar probe"));
-    window.resize(231, 77);
-    window.move(100, 100);
-    showAndSettle(&window);
-    const quint64 id = xid(&window);
-    const QMargins shown = margins(desktop::frameExtents(id));
-    EXPECT_EQ(wm.frameExtents(&window), shown);
-    const QPoint corner = clientTopLeft(id) - QPoint(shown.left(), shown.top());
-    UnmapCounter unmaps(id);
+    // The main window sizes itself from the new frame at once, with a fixed
+    // size; a plain window leaves its size alone.
+    for (bool sizeAfter : {false, true}) {
+        SCOPED_TRACE(sizeAfter ? "outer size set after each change" : "size left alone");
+        X11WindowManager wm;
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("title bar probe"));
+        window.resize(231, 77);
+        window.move(100, 100);
+        showAndSettle(&window);
+        const quint64 id = xid(&window);
+        const QMargins shown = margins(desktop::frameExtents(id));
+        EXPECT_EQ(wm.frameExtents(&window), shown);
+        const QPoint corner = clientTopLeft(id) - QPoint(shown.left(), shown.top());
+        int outerHeight = window.height() + shown.top() + shown.bottom();
+        UnmapCounter unmaps(id);
 
-    for (int round = 0; round < 2; ++round) {
-        for (bool titleBar : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "round " << round << (titleBar ? ", title bar on" : ", title bar off"));
-            toggleCaption(wm, &window);
-            EXPECT_EQ(hasTitleBar(wm.getWindowLong(&window, win::GWL_STYLE)), titleBar);
-            // Asked at once, as the main window does before it sizes itself:
-            // the answer must already be the new frame.
-            const QMargins answered = wm.frameExtents(&window);
-            const QMargins settled = settledExtents(id);
-            EXPECT_EQ(answered, settled);
-            if (titleBar)
-                EXPECT_EQ(settled, shown);
-            else
-                EXPECT_EQ(settled.top(), 0) << "the title bar is still there";
-            EXPECT_EQ(xid(&window), id) << "the window was made anew";
-            const QPoint now = clientTopLeft(id) - QPoint(settled.left(), settled.top());
-            EXPECT_LE((now - corner).manhattanLength(), 1) << "outer corner moved from " << corner.x() << ","
-                                                          << corner.y() << " to " << now.x() << "," << now.y();
+        for (int round = 0; round < 2; ++round) {
+            for (bool titleBar : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "round " << round << (titleBar ? ", title bar on" : ", title bar off"));
+                toggleCaption(wm, &window);
+                EXPECT_EQ(hasTitleBar(wm.getWindowLong(&window, win::GWL_STYLE)), titleBar);
+                // Asked at once, as the main window does before it sizes
+                // itself: the answer must already be the new frame.
+                const QMargins answered = wm.frameExtents(&window);
+                if (sizeAfter) {
+                    outerHeight += titleBar ? 19 : -19;
+                    window.setFixedSize(window.width(), outerHeight - answered.top() - answered.bottom());
+                }
+                const QMargins settled = settledExtents(id);
+                EXPECT_EQ(answered, settled);
+                // (A window of fixed size loses openbox's resize handle: the
+                // bottom border may change with the first fixed size.)
+                EXPECT_EQ(settled.top(), titleBar ? shown.top() : 0);
+                EXPECT_EQ(xid(&window), id) << "the window was made anew";
+                const Rect client = desktop::clientGeometry(id);
+                const QPoint now = QPoint(client.x, client.y) - QPoint(settled.left(), settled.top());
+                EXPECT_LE((now - corner).manhattanLength(), 1) << "outer corner moved from " << corner.x() << ","
+                                                              << corner.y() << " to " << now.x() << "," << now.y();
+                if (sizeAfter)
+                    EXPECT_EQ(client.height + settled.top() + settled.bottom(), outerHeight);
+                // The toolkit's idea of the window agrees with the screen.
+                EXPECT_EQ(window.mapToGlobal(QPoint(0, 0)), QPoint(client.x, client.y));
+            }
         }
+        EXPECT_EQ(unmaps.count(), 0) << "the title bar change unmapped the window";
     }
-    EXPECT_EQ(unmaps.count(), 0) << "the title bar change unmapped the window";
 }
 
 // Before its first map the window manager reports the frame on request, for
