@@ -141,14 +141,14 @@ SONGRACK_X11_SCENARIO(TitleBarInPlace)
     }
 }
 
-// Before its first map the window manager reports the frame on request, for
-// the style the window will have.
-SONGRACK_X11_SCENARIO(ExtentsBeforeFirstMap)
+// Before its first map, and while it is hidden, the window manager reports
+// the frame on request, for the style the window will have when shown.
+SONGRACK_X11_SCENARIO(ExtentsWhileUnmapped)
 {
     if (!windowManagerRunning())
         GTEST_SKIP() << "no window manager on the display";
     for (bool titleBar : {true, false}) {
-        SCOPED_TRACE(titleBar ? "with title bar" : "without title bar");
+        SCOPED_TRACE(titleBar ? "never shown, with title bar" : "never shown, without title bar");
         X11WindowManager wm;
         QWidget window;
         window.resize(200, 60);
@@ -159,6 +159,20 @@ SONGRACK_X11_SCENARIO(ExtentsBeforeFirstMap)
         showAndSettle(&window);
         EXPECT_EQ(before, settledExtents(xid(&window)));
         EXPECT_EQ(before.top() > 0, titleBar);
+    }
+    {
+        SCOPED_TRACE("title bar removed while hidden");
+        X11WindowManager wm;
+        QWidget window;
+        window.resize(200, 60);
+        showAndSettle(&window);
+        window.hide();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !desktop::isViewable(xid(&window)); }, 3000));
+        toggleCaption(wm, &window);
+        const QMargins hidden = wm.frameExtents(&window);
+        EXPECT_EQ(hidden.top(), 0);
+        showAndSettle(&window);
+        EXPECT_EQ(hidden, settledExtents(xid(&window)));
     }
 }
 
@@ -273,9 +287,9 @@ TEST(X11WindowManagerTest, TitleBarComesOffAndBackInPlaceWithTheFrameReportedAtO
     SONGRACK_RUN_X11_SCENARIO("TitleBarInPlace", QString());
 }
 
-TEST(X11WindowManagerTest, FrameOfAWindowNotYetShownIsAskedOfTheWindowManager)
+TEST(X11WindowManagerTest, FrameOfAWindowNotShownIsAskedOfTheWindowManager)
 {
-    SONGRACK_RUN_X11_SCENARIO("ExtentsBeforeFirstMap", QString());
+    SONGRACK_RUN_X11_SCENARIO("ExtentsWhileUnmapped", QString());
 }
 
 TEST(X11WindowManagerTest, TopmostBandIsEnteredAndLeftIndependentlyOfTheTitleBar)
