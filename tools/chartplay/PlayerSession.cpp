@@ -118,10 +118,23 @@ std::optional<ProcessStamp> ProcessStamp::fromText(const QByteArray& text)
 
 QString PlayerSession::open()
 {
-    QByteArray base = qgetenv("XDG_RUNTIME_DIR");
+    // $XDG_RUNTIME_DIR when it is usable, else /tmp. Every player and quit
+    // of a session makes the same choice, so they meet in the same folder.
+    QString error;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     struct stat st {};
-    if (base.isEmpty() || !base.startsWith('/') || ::stat(base.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        base = "/tmp";
+    if (runtime.startsWith('/') && ::stat(runtime.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+        && ::access(runtime.constData(), W_OK | X_OK) == 0) {
+        error = openIn(runtime);
+        if (error.isEmpty())
+            return {};
+    }
+    const QString fallback = openIn("/tmp");
+    return fallback.isEmpty() || error.isEmpty() ? fallback : error;
+}
+
+QString PlayerSession::openIn(QByteArray base)
+{
     while (base.size() > 1 && base.endsWith('/'))
         base.chop(1);
     const uid_t uid = ::getuid();
@@ -130,6 +143,7 @@ QString PlayerSession::open()
     if (::mkdir(folder_.constData(), 0700) != 0 && errno != EEXIST)
         return QStringLiteral("cannot make %1: %2").arg(QFile::decodeName(folder_), errnoText(errno));
     // In a shared /tmp the folder could be someone else's, or a link.
+    struct stat st {};
     if (::lstat(folder_.constData(), &st) != 0)
         return QStringLiteral("%1: %2").arg(QFile::decodeName(folder_), errnoText(errno));
     if (!S_ISDIR(st.st_mode) || st.st_uid != uid || (st.st_mode & 077) != 0)

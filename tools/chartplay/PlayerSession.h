@@ -85,6 +85,7 @@ public:
 
 private:
     QByteArray path(const char* name) const { return folder_ + '/' + name; }
+    QString openIn(QByteArray base);
 
     QByteArray folder_;
     int lockFd_ = -1;
