@@ -28,6 +28,7 @@ ColourDialog::ColourDialog(std::function<void(const QColor&)> applyColour)
         // Change comes after an arrow, a trough click, a key and at the end
         // of a thumb drag; the drag itself is not followed.
         bar->setTracking(false);
+        bar->setFocusPolicy(Qt::StrongFocus);
         connect(bar, &QScrollBar::valueChanged, this, [this, i] { sc_Change(i); });
         sc[static_cast<size_t>(i)] = bar;
     }

@@ -35,6 +35,13 @@ public:
     QString pathOf(const QString& fileName) const { return dir.filePath(fileName); }
 
     MainWindow& w() { return *window; }
+    // Makes a window the active one, as a click on it would, so focus moves can be seen.
+    static void activate(QWidget* window)
+    {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        QApplication::processEvents();
+    }
     const MainState& state() const { return window->state(); }
 
     // Every start the launcher saw, as "mode program args..." lines.

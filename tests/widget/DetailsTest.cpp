@@ -126,7 +126,7 @@ TEST(Details, TextBoxesPassTheFocusOnToTheIndexList)
 {
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
-    h.w().activateWindow();
+    MainWindowHarness::activate(&h.w());
     for (QWidget* box : { static_cast<QWidget*>(h.w().Text1[0]), static_cast<QWidget*>(h.w().Text1[1]),
                           static_cast<QWidget*>(h.w().Text1[2]), static_cast<QWidget*>(h.w().Text2),
                           static_cast<QWidget*>(h.w().Text4) }) {

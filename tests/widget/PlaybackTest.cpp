@@ -328,7 +328,7 @@ TEST_F(Playback, APlayerThatCannotStartIsNamedOnceAndPlayStops)
 TEST_F(Playback, ButtonsLeaveTheFocusOnTheIndexList)
 {
     startWithSongs(3);
-    w().activateWindow();
+    MainWindowHarness::activate(&w());
     for (QPushButton* b : { w().Command2, w().Command3, w().Command4, w().Command5, w().Command6, w().Command7,
                             w().Command8, w().Command9, w().Command10, w().Command12 }) {
         QTest::mouseClick(b, Qt::LeftButton);

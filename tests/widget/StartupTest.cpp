@@ -142,8 +142,7 @@ TEST(Startup, TheListHasTheKeyboardFocusAndUpDownShowEachSong)
 {
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(3)), std::nullopt);
-    h.w().activateWindow();
-    QApplication::processEvents();
+    MainWindowHarness::activate(&h.w());
     EXPECT_EQ(QApplication::focusWidget(), h.w().List1);
     QTest::keyClick(h.w().List1, Qt::Key_Down);
     EXPECT_EQ(h.w().Text1[0]->text(), QStringLiteral("Song 2"));

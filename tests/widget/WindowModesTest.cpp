@@ -1,0 +1,277 @@
+#include "support/MainWindowHarness.h"
+#include "ui/WindowStyle.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace songrack;
+
+namespace {
+
+enum Switch { PlayerButton, PlayerItem, ListButton, ListItem, TitleBar };
+
+void flip(MainWindow& w, Switch s)
+{
+    switch (s) {
+    case PlayerButton: w.Command9->click(); break;
+    case PlayerItem: w.m_play->trigger(); break;
+    case ListButton: w.Command3->click(); break;
+    case ListItem: w.m_list->trigger(); break;
+    case TitleBar: w.m_tb->trigger(); break;
+    }
+}
+
+QSize outerPixels(MainWindowHarness& h)
+{
+    const QMargins frame = h.windowManager.frameExtents(&h.w());
+    return h.w().size().grownBy(frame);
+}
+
+// Every order of switching the three modes ends at the same size: the
+// table of outer sizes, frame included.
+TEST(WindowModes, EveryOrderOfSwitchingGivesTheSizeOfTheTable)
+{
+    std::array<Switch, 3> order = { PlayerButton, ListButton, TitleBar };
+    std::sort(order.begin(), order.end());
+    do {
+        for (int mask = 1; mask < 8; ++mask) {
+            MainWindowHarness h;
+            ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
+            for (Switch s : order)
+                if (mask & (1 << int(s == PlayerButton ? 0 : s == ListButton ? 1 : 2)))
+                    flip(h.w(), s);
+            const bool player = mask & 1, list = mask & 2, noTitle = mask & 4;
+            const int width = list ? 6060 : 3460;
+            const int height = (player ? 3940 : 1160) - (noTitle ? 280 : 0);
+            EXPECT_EQ(h.w().outerWidthTwips(), width) << mask;
+            EXPECT_EQ(h.w().outerHeightTwips(), height) << mask;
+            EXPECT_EQ(outerPixels(h), QSize(qRound(width / 15.0), qRound(height / 15.0))) << mask;
+            EXPECT_EQ(h.w().List1->height(), player ? 220 : 40);
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST(WindowModes, FoldingOutAndInAgainReturnsToTheEarlierSize)
+{
+    MainWindowHarness h;
+    ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
+    const QSize compact = h.w().size();
+    flip(h.w(), PlayerButton);
+    flip(h.w(), ListButton);
+    flip(h.w(), PlayerItem);
+    flip(h.w(), ListItem);
+    EXPECT_EQ(h.w().size(), compact);
+    EXPECT_EQ(h.w().List1->height(), 40);
+}
+
+TEST(WindowModes, ButtonAndMenuItemAreInterchangeableAndAgreeWithTheCaptions)
+{
+    MainWindowHarness h;
+    ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
+    MainWindowHarness::activate(&h.w());
+    h.w().Command9->click();
+    EXPECT_TRUE(h.w().m_play->isChecked());
+    EXPECT_EQ(h.w().Command9->text(), QStringLiteral("詳細↑"));
+    h.w().List1->setFocus();
+    h.w().m_play->trigger();
+    EXPECT_FALSE(h.w().m_play->isChecked());
+    EXPECT_EQ(h.w().Command9->text(), QStringLiteral("詳細↓"));
+    EXPECT_EQ(QApplication::focusWidget(), h.w().lt) << "the menu item moves the focus as the button does";
+
+    h.w().m_list->trigger();
+    EXPECT_TRUE(h.w().m_list->isChecked());
+    EXPECT_EQ(h.w().Command3->text(), QStringLiteral("<"));
+    h.w().Command3->click();
+    EXPECT_FALSE(h.w().m_list->isChecked());
+    EXPECT_EQ(h.w().Command3->text(), QStringLiteral(">"));
+}
+
+TEST(WindowModes, TheTitleBarSwitchFlipsTheStyleAndRestoresTheCaptionOnlyWhilePlaying)
+{
+    MainWindowHarness h;
+    ListFixture list;
+    list.add(FixtureRecord::song(" First"));
+    list.add(FixtureRecord::song("Second"));
+    ASSERT_EQ(h.startWith(list), std::nullopt);
+    h.w().m_tb->trigger();
+    EXPECT_FALSE(h.w().m_tb->isChecked());
+    EXPECT_FALSE(h.windowManager.hasTitleBar(&h.w()));
+    ASSERT_FALSE(h.windowManager.posCalls.isEmpty());
+    EXPECT_EQ(h.windowManager.posCalls.last().flags, 0x0027u);
+    h.w().m_tb->trigger();
+    EXPECT_TRUE(h.windowManager.hasTitleBar(&h.w()));
+    EXPECT_EQ(h.w().windowTitle(), QStringLiteral("Songrack")) << "stopped: the caption stays";
+
+    h.w().Command5->click(); // caption " First..."
+    h.w().m_tb->trigger();
+    h.w().List1->setCurrentRow(1); // the details read record 2 into the buffer
+    h.w().m_tb->trigger();
+    EXPECT_EQ(h.w().windowTitle(), QStringLiteral("Second").leftJustified(50))
+        << "the title of the record read last, untrimmed";
+}
+
+TEST(WindowModes, AlwaysOnTopGoesInAndOutOfTheTopmostBand)
+{
+    MainWindowHarness h;
+    ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
+    h.w().m_temae->trigger();
+    EXPECT_TRUE(h.w().m_temae->isChecked());
+    EXPECT_TRUE(h.windowManager.isTopmost(&h.w()));
+    EXPECT_EQ(h.windowManager.posCalls.last().flags, 0x0043u);
+    h.w().m_temae->trigger();
+    EXPECT_FALSE(h.w().m_temae->isChecked());
+    EXPECT_FALSE(h.windowManager.isTopmost(&h.w()));
+}
+
+TEST(WindowModes, SetTopmostPassesOnlyFlagsZeroAndOne)
+{
+    FakeWindowManager wm;
+    QWidget form;
+    wm.posResult = 7;
+    EXPECT_EQ(SetTopmost(wm, &form, 1), 7);
+    EXPECT_EQ(wm.posCalls.last().insertAfter, -1);
+    EXPECT_EQ(SetTopmost(wm, &form, 0), 7);
+    EXPECT_EQ(wm.posCalls.last().insertAfter, -2);
+    for (std::int16_t other : { std::int16_t(2), std::int16_t(-1), std::int16_t(255) })
+        EXPECT_EQ(SetTopmost(wm, &form, other), 0);
+    EXPECT_EQ(wm.posCalls.size(), 2);
+}
+
+TEST(WindowModes, TheMinimiseButtonMinimisesAndKeepsSizeAndModes)
+{
+    MainWindowHarness h;
+    ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
+    h.w().Command9->click();
+    const QSize size = h.w().size();
+    h.w().Command13->click();
+    EXPECT_TRUE(h.w().windowState() & Qt::WindowMinimized);
+    h.w().setWindowState(h.w().windowState() & ~Qt::WindowMinimized);
+    EXPECT_EQ(h.w().size(), size);
+    EXPECT_TRUE(h.w().m_play->isChecked());
+}
+
+// Which places start the window drag and which open the context menu, for
+// the mouse-button values 1 (left), 2 (right), 3, 4 (middle) and 5.
+TEST(Gestures, EachPlaceAnswersItsButtons)
+{
+    enum Place { Background, CountLabel, PositionLabel, ListBand, ToolBand, FieldLabel };
+    const struct {
+        Place place;
+        bool drags;
+    } places[] = { { Background, true }, { CountLabel, true },  { PositionLabel, true },
+                   { ListBand, false },  { ToolBand, false },   { FieldLabel, false } };
+    for (const auto& p : places) {
+        for (int button : { 1, 2, 3, 4, 5 }) {
+            MainWindowHarness h;
+            ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
+            bool menuShown = false;
+            QTimer::singleShot(0, [&] {
+                if (QWidget* popup = QApplication::activePopupWidget()) {
+                    menuShown = true;
+                    popup->close();
+                }
+            });
+            MainWindow& w = h.w();
+            switch (p.place) {
+            case Background: w.Form_MouseDown(button, 0, 10, 10); break;
+            case CountLabel: w.Label6_MouseDown(button, 0, 0, 0); break;
+            case PositionLabel: w.Label7_MouseDown(button, 0, 0, 0); break;
+            case ListBand: w.Frame2_MouseDown(button, 0, 0, 0); break;
+            case ToolBand: w.Frame3_MouseDown(button, 0, 0, 0); break;
+            case FieldLabel: w.Label1_MouseDown(3, button, 0, 0, 0); break;
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(h.windowManager.moves, p.drags && (button & 1) ? 1 : 0) << p.place << " button " << button;
+            EXPECT_EQ(menuShown, button == 2) << p.place << " button " << button;
+        }
+    }
+}
+
+TEST(Gestures, RealPressesReachOnlyThePlacesThatReact)
+{
+    MainWindowHarness h;
+    ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
+    h.w().Command9->click();
+    MainWindow& w = h.w();
+    for (QWidget* quiet : std::initializer_list<QWidget*> { w.Label5, w.Label2, w.Label8, w.Label9, w.Frame1,
+                                                            w.rankp[2], w.Text1[0] }) {
+        QTest::mousePress(quiet, Qt::LeftButton, {}, QPoint(1, 1));
+        QTest::mouseRelease(quiet, Qt::LeftButton, {}, QPoint(1, 1));
+    }
+    EXPECT_EQ(h.windowManager.moves, 0) << "labels without a handler never pass a press to the background";
+    QTest::mousePress(w.Label6, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mousePress(w.Label7, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(150, 20));
+    EXPECT_EQ(h.windowManager.moves, 3);
+}
+
+TEST(Gestures, TheMenuShowsTheModesInOrderWithTheirCheckMarks)
+{
+    MainWindowHarness h;
+    ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
+    h.w().Command9->click();
+    QStringList captions;
+    for (QAction* a : h.w().contextMenu()->actions())
+        captions.append(a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isChecked() ? "*" : ""));
+    EXPECT_EQ(captions, (QStringList { "常に手前に表示", "タイトルバー*", "プレイヤー*", "リスト", "-", "終了" }));
+}
+
+TEST(ColourDialog, BarsRecolourTheWindowAndShowTheirValues)
+{
+    MainWindowHarness h;
+    ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
+    h.w().Command14->click();
+    ColourDialog* d = h.w().colourDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("色変更"));
+    EXPECT_FALSE(d->parentWidget()) << "no owner: it stays when the main window is minimised";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(d->t[i]->text(), QStringLiteral("0"));
+
+    d->sc[1]->setValue(255); // green to full
+    EXPECT_EQ(d->t[1]->text(), QStringLiteral("255"));
+    EXPECT_EQ(h.w().palette().color(QPalette::Window), QColor(0, 255, 0));
+
+    d->sc[0]->triggerAction(QAbstractSlider::SliderPageStepAdd); // a click in the trough
+    EXPECT_EQ(d->t[0]->text(), QStringLiteral("16"));
+    d->sc[0]->triggerAction(QAbstractSlider::SliderSingleStepAdd); // the arrow
+    EXPECT_EQ(d->t[0]->text(), QStringLiteral("17"));
+    d->sc[2]->triggerAction(QAbstractSlider::SliderSingleStepAdd); // a key step acts the same way
+    EXPECT_EQ(d->t[2]->text(), QStringLiteral("1"));
+    EXPECT_EQ(h.w().palette().color(QPalette::Window), QColor(17, 255, 1));
+
+    // A thumb drag changes the colour once, when the thumb is let go.
+    d->sc[2]->setSliderDown(true);
+    d->sc[2]->setSliderPosition(100);
+    EXPECT_EQ(d->t[2]->text(), QStringLiteral("1"));
+    d->sc[2]->setSliderDown(false);
+    EXPECT_EQ(d->t[2]->text(), QStringLiteral("100"));
+
+    d->t[0]->setText(QStringLiteral("128")); // typing changes nothing
+    EXPECT_EQ(d->sc[0]->value(), 17);
+
+    h.w().Command14->click(); // pressed again: the same dialog, values kept
+    EXPECT_EQ(h.w().colourDialog(), d);
+    EXPECT_EQ(d->sc[1]->value(), 255);
+}
+
+TEST(ColourDialog, ClosingDiscardsItAndTheWindowKeepsItsColour)
+{
+    MainWindowHarness h;
+    ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
+    h.w().Command14->click();
+    h.w().colourDialog()->sc[0]->setValue(200);
+    h.w().colourDialog()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(h.w().colourDialog(), nullptr);
+    EXPECT_EQ(h.w().palette().color(QPalette::Window), QColor(200, 0, 0));
+
+    h.w().Command14->click();
+    ColourDialog* fresh = h.w().colourDialog();
+    EXPECT_EQ(fresh->sc[0]->value(), 0);
+    fresh->sc[2]->setValue(5);
+    EXPECT_EQ(h.w().palette().color(QPalette::Window), QColor(0, 0, 5))
+        << "the first change recolours from the three bars";
+}
+
+} // namespace
