@@ -1,0 +1,138 @@
+// songrack-mklist as a person runs it: lists from folders and descriptions,
+// never replacing a list by accident, and --dump. No display needed.
+
+#include "support/Desktop.h"
+
+#include "songlist/Cp932.h"
+#include "songlist/SongListFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace songrack {
+namespace {
+
+class MklistToolTest : public ::testing::Test {
+protected:
+    ToolResult mklist(const QStringList& arguments)
+    {
+        return runTool(QDir(binDir()).filePath(QStringLiteral("songrack-mklist")), arguments, 20000);
+    }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    void write(const QString& name, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path(name)).absolutePath());
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray read(const QString& name) const
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(MklistToolTest, MakesAListFromFoldersAndNeverReplacesOneUnasked)
+{
+    write(QStringLiteral("charts/a.bms"), encodeCp932(QStringLiteral("#TITLE 春\n#RANK 3\n#00011:01\n")));
+    write(QStringLiteral("charts/sub/b.bme"), QStringLiteral("#TITLE 夏\n#00011:01\n").toUtf8());
+    const QString list = path(QStringLiteral("out.spq"));
+
+    ToolResult r = mklist({QStringLiteral("-o"), list, path(QStringLiteral("charts"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("2 records written"));
+    EXPECT_EQ(QFileInfo(list).size(), 2 * 219);
+    SongListFile file;
+    ASSERT_EQ(file.open(list), QString());
+    SongRecord record;
+    ASSERT_TRUE(file.read(2, &record));
+    EXPECT_EQ(trimSpaces(record.title), QStringLiteral("夏"));
+    EXPECT_EQ(trimSpaces(record.chartPath), QDir(path(QStringLiteral("charts/sub"))).filePath(QStringLiteral("b.bme")));
+    file.close();
+
+    const QByteArray before = read(QStringLiteral("out.spq"));
+    write(QStringLiteral("charts/c.pms"), "#TITLE c\n#00011:01\n");
+    r = mklist({QStringLiteral("-o"), list, path(QStringLiteral("charts"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("already exists; use --force")) << r.err.toStdString();
+    EXPECT_EQ(read(QStringLiteral("out.spq")), before);
+
+    r = mklist({QStringLiteral("--force"), QStringLiteral("-o"), list, path(QStringLiteral("charts"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QFileInfo(list).size(), 3 * 219);
+}
+
+TEST_F(MklistToolTest, DumpShowsTheRecordsAsText)
+{
+    write(QStringLiteral("c.bms"), "#00011:01\n");
+    write(QStringLiteral("d.tsv"), QStringLiteral("  先頭に空白\tﾃｸﾉ\t山田\t12\t4\t145.5\t1\t2\t1\tc.bms\n").toUtf8());
+    ToolResult r = mklist({QStringLiteral("--from-description"), path(QStringLiteral("d.tsv")), QStringLiteral("-o"),
+                           path(QStringLiteral("d.spq"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // A cut-off copy: a few stray bytes after the last record.
+    QFile list(path(QStringLiteral("d.spq")));
+    ASSERT_TRUE(list.open(QIODevice::Append));
+    list.write("xyz");
+    list.close();
+
+    r = mklist({QStringLiteral("--dump"), path(QStringLiteral("d.spq"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString out = QString::fromUtf8(r.out);
+    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("No | Title")));
+    const QStringList cells = lines[1].split(QStringLiteral(" | "));
+    ASSERT_EQ(cells.size(), 11) << lines[1].toStdString();
+    EXPECT_EQ(cells[1].trimmed(), QStringLiteral("先頭に空白"));
+    EXPECT_TRUE(cells[1].startsWith(QStringLiteral("  先頭"))); // leading spaces are shown
+    EXPECT_EQ(cells[2].trimmed(), QStringLiteral("ﾃｸﾉ"));
+    const QStringList numbers{cells[4].trimmed(), cells[5].trimmed(), cells[6].trimmed(), cells[7].trimmed(),
+                              cells[8].trimmed(), cells[9].trimmed()};
+    EXPECT_EQ(numbers, (QStringList{"12", "4", "145.5", "1", "2", "1"}));
+    EXPECT_EQ(cells[10], QDir(dir_.path()).filePath(QStringLiteral("c.bms")));
+    EXPECT_EQ(lines[2], QStringLiteral("1 record; 3 trailing bytes hold no record"));
+}
+
+TEST_F(MklistToolTest, MistakesAreNamedAndWriteNothing)
+{
+    write(QStringLiteral("bad.tsv"), "title\tonly two\n");
+    write(QStringLiteral("c.bms"), "#00011:01\n");
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no output", {path(QStringLiteral("."))}, 2, "no output file"},
+        {"no input", {QStringLiteral("-o"), path(QStringLiteral("x.spq"))}, 2, "no chart folder and no description"},
+        {"unknown option", {QStringLiteral("--fast"), QStringLiteral("-o"), path(QStringLiteral("x.spq"))}, 2, "unknown option --fast"},
+        {"both inputs",
+         {QStringLiteral("--from-description"), path(QStringLiteral("bad.tsv")), QStringLiteral("-o"), path(QStringLiteral("x.spq")),
+          path(QStringLiteral("."))},
+         2, "not both"},
+        {"bad description line",
+         {QStringLiteral("--from-description"), path(QStringLiteral("bad.tsv")), QStringLiteral("-o"), path(QStringLiteral("x.spq"))},
+         1, "bad.tsv:1: 2 fields"},
+        {"missing folder", {QStringLiteral("-o"), path(QStringLiteral("x.spq")), path(QStringLiteral("nowhere"))}, 1, "no such folder"},
+        {"folder without charts", {QStringLiteral("-o"), path(QStringLiteral("x.spq")), path(QStringLiteral("empty"))}, 1,
+         "no chart could be listed"},
+        {"dump of a missing list", {QStringLiteral("--dump"), path(QStringLiteral("none.spq"))}, 1, "No such file or directory"},
+    };
+    QDir().mkpath(path(QStringLiteral("empty")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolResult r = mklist(c.arguments);
+        EXPECT_EQ(r.exitCode, c.status);
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("x.spq"))));
+    }
+}
+
+} // namespace
+} // namespace songrack
