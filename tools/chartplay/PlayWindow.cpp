@@ -90,7 +90,8 @@ PlayWindow::PlayWindow(const songrack::ChartFile& chart, const QString& chartPat
         }
         outer->addLayout(stageRow, 1);
     }
-    resize(showPicture || showScore ? QSize(showPicture ? 600 : 360, 400) : QSize(420, 110));
+    // Room for the picture and every lane (sixteen when the chart has both sides).
+    resize(showPicture || showScore ? sizeHint().expandedTo(QSize(showPicture ? 600 : 300, 400)) : QSize(420, 110));
 
     // The score moves smoothly; without it a few updates a second show the time.
     ticker_.setInterval(score_ ? 33 : 250);
