@@ -61,6 +61,12 @@ MainWindow::MainWindow(Platform& platform, QStringList arguments, QString progra
 {
     buildLayout();
     connectHandlers();
+    // A window manager may redraw the frame after the window is mapped (a
+    // fixed-size window loses its resize handle): keep the outer size.
+    platform_.windowManager.onFrameChange(this, [this] {
+        if (outerWidthTwips_ > 0)
+            applyOuterSize();
+    });
 }
 
 MainWindow::~MainWindow()
@@ -223,8 +229,13 @@ std::optional<int> MainWindow::Form_Load()
     selectRow(0);
     selectRow(state_.currentPosition);
     List1_Click();
-    if (!reopening)
+    if (!reopening) {
         List1->setFocus();
+        // The client area opens 150 twips from the left and 405 from the
+        // top of the screen; the window is placed by its outer corner.
+        const QMargins frame = platform_.windowManager.frameExtents(this);
+        move(twipsToPixels(150) - frame.left(), twipsToPixels(405) - frame.top());
+    }
     loaded_ = true;
     show();
 

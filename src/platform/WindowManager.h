@@ -2,6 +2,7 @@
 
 #include <QMargins>
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 
@@ -42,6 +43,14 @@ public:
     // The frame the window manager draws around the window in its current
     // style (title bar and borders), in pixels.
     virtual QMargins frameExtents(QWidget* window) = 0;
+    // Calls handler whenever the window manager changes the window's frame
+    // on its own (it may redraw a fixed-size window without its resize
+    // handle once it is mapped), so outer sizes can be kept.
+    virtual void onFrameChange(QWidget* window, std::function<void()> handler)
+    {
+        (void)window;
+        (void)handler;
+    }
 
     // An interactive move that follows the mouse until the left button is
     // released. Returns when the move has ended or has been handed over to

@@ -1,6 +1,9 @@
 #include "platform/X11WindowManager.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -122,11 +125,66 @@ private:
 
 } // namespace
 
+// Sees the window manager's frame changes on the toolkit's own connection:
+// it already selects property changes on its top-level windows.
+class X11WindowManager::FrameWatch : public QAbstractNativeEventFilter {
+public:
+    explicit FrameWatch(std::uint32_t frameExtentsAtom) : m_atom(frameExtentsAtom)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~FrameWatch() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    void add(QWidget* window, std::function<void()> handler) { m_handlers.push_back({ window, std::move(handler) }); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
+        if (property->atom != m_atom)
+            return false;
+        for (const Watched& watched : m_handlers) {
+            QWidget* window = watched.window;
+            if (!window || !window->windowHandle() || window->windowHandle()->winId() != property->window)
+                continue;
+            // Not from inside the event dispatch: the handler may resize.
+            QTimer::singleShot(0, window, watched.handler);
+        }
+        return false;
+    }
+
+private:
+    struct Watched {
+        QPointer<QWidget> window;
+        std::function<void()> handler;
+    };
+    std::uint32_t m_atom;
+    std::vector<Watched> m_handlers;
+};
+
 X11WindowManager::X11WindowManager() = default;
 
 X11WindowManager::~X11WindowManager()
 {
+    m_frameWatch.reset();
     disconnect();
+}
+
+void X11WindowManager::onFrameChange(QWidget* window, std::function<void()> handler)
+{
+    if (!toolkitConnection() || !ensureConnection())
+        return;
+    if (!m_frameWatch)
+        m_frameWatch = std::make_unique<FrameWatch>(m_netFrameExtents);
+    m_frameWatch->add(window, std::move(handler));
 }
 
 QMargins X11WindowManager::defaultFrame(bool titleBar)

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QObject>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 struct xcb_connection_t;
@@ -59,6 +60,7 @@ public:
                               std::uint32_t flags) override;
     QMargins frameExtents(QWidget* window) override;
     void startMove(QWidget* window) override;
+    void onFrameChange(QWidget* window, std::function<void()> handler) override;
 
     // The frame taken where no window manager draws one: 3 pixels on every
     // side, and a 19-pixel title bar on top while the title bar is shown.
@@ -86,6 +88,8 @@ private:
     void requestExtents(std::uint32_t id);
     bool waitForExtents(std::uint32_t id, const QMargins* unlike, QMargins* extents);
 
+    class FrameWatch;
+    std::unique_ptr<FrameWatch> m_frameWatch;
     std::unordered_map<QWidget*, WindowRecord> m_windows;
     QObject m_context; // ends the clean-up connections with this object
 
