@@ -1,9 +1,13 @@
 #include "app/DesktopPlatform.h"
 #include "app/MainWindow.h"
+#include "app/MprisService.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -23,6 +27,16 @@ bool answerInformationalOption(int argc, char** argv)
         return true;
     }
     return false;
+}
+
+// Only a bus that is there: asked for a session bus that has no address,
+// the D-Bus library may start one of its own (autolaunch).
+bool sessionBusAtHand()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
 } // namespace
@@ -54,5 +68,11 @@ int main(int argc, char** argv)
 
     if (const std::optional<int> ended = window.Form_Load())
         return *ended;
+
+    // Media keys, panel widgets and playerctl reach the player through the
+    // session bus; without one the program runs the same, without them.
+    std::unique_ptr<songrack::MprisService> mediaControls;
+    if (sessionBusAtHand() && QDBusConnection::sessionBus().isConnected())
+        mediaControls = std::make_unique<songrack::MprisService>(window);
     return app.exec();
 }

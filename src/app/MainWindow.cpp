@@ -238,6 +238,7 @@ std::optional<int> MainWindow::Form_Load()
     }
     loaded_ = true;
     show();
+    emit stateChanged();
 
     if (cut) {
         const qint64 leftOut = state_.songListFile.wholeRecordCount() - SongListFile::MaxSongs;

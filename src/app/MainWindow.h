@@ -105,6 +105,10 @@ public:
 signals:
     // The program must end now with this exit status.
     void endRequested(int status);
+    // The playing flag, the current position, the shuffle or the loop flag
+    // (or the list itself) may have changed: a handler that can change them
+    // has just run. May come more than once for one press.
+    void stateChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -81,6 +81,7 @@ void MainWindow::Command5_Click()
         Timer1->start();
     }
     focusSink();
+    emit stateChanged();
 }
 
 void MainWindow::Command8_Click()
@@ -95,6 +96,7 @@ void MainWindow::Command8_Click()
         std::fprintf(stderr, "songrack: %s: %s\n", qPrintable(quit.program), qPrintable(failure));
     Command5->setToolTip(PlayTip);
     focusSink();
+    emit stateChanged();
 }
 
 void MainWindow::Command10_Click()
@@ -131,6 +133,7 @@ void MainWindow::Command6_Click()
     selectRow(state_.currentPosition);
     List1_Click();
     focusSink();
+    emit stateChanged();
 }
 
 void MainWindow::Command7_Click()
@@ -146,6 +149,7 @@ void MainWindow::Command7_Click()
     selectRow(state_.currentPosition);
     List1_Click();
     focusSink();
+    emit stateChanged();
 }
 
 void MainWindow::List1_DblClick()
@@ -157,6 +161,7 @@ void MainWindow::List1_DblClick()
     state_.currentPosition = row;
     if (state_.playing == 1 && !PlayCurrentSong())
         haltAfterFailedLaunch();
+    emit stateChanged();
 }
 
 void MainWindow::Command4_Click()
@@ -169,6 +174,7 @@ void MainWindow::Command4_Click()
         songrack::setBackColour(Command4, QColor(0, 128, 0));
     }
     focusSink();
+    emit stateChanged();
 }
 
 void MainWindow::Timer1_Timer()
@@ -218,6 +224,7 @@ void MainWindow::Command2_Click()
     }
     List1->show();
     focusSink();
+    emit stateChanged();
 }
 
 } // namespace songrack

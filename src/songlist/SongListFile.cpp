@@ -57,6 +57,13 @@ void SongListFile::close()
 
 bool SongListFile::read(int recordNumber, SongRecord* record)
 {
+    const bool whole = peek(recordNumber, record);
+    eof_ = !whole;
+    return whole;
+}
+
+bool SongListFile::peek(int recordNumber, SongRecord* record) const
+{
     std::array<char, recordlayout::Size> bytes {};
     ssize_t got = 0;
     if (fd_ >= 0 && recordNumber >= 1) {
@@ -71,7 +78,6 @@ bool SongListFile::read(int recordNumber, SongRecord* record)
         }
     }
     const bool whole = got == recordlayout::Size;
-    eof_ = !whole;
     if (record)
         *record = SongRecord::decode(bytes);
     return whole;

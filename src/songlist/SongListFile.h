@@ -31,6 +31,9 @@ public:
     // empty. Returns false when it found fewer than 219 bytes.
     bool read(int recordNumber, SongRecord* record);
     bool atEnd() const { return eof_; }
+    // The same read, leaving the end-of-file state as it was: for onlookers
+    // that must not change what the reader sees.
+    bool peek(int recordNumber, SongRecord* record) const;
 
     // Whole records in the file right now.
     qint64 wholeRecordCount() const;
