@@ -3,6 +3,7 @@
 #include "app/MprisService.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <cstdio>
@@ -55,6 +56,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Songrack"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setDesktopFileName(QStringLiteral("songrack"));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/songrack/songrack-32.png"));
+    icon.addFile(QStringLiteral(":/songrack/songrack-128.png"));
+    QApplication::setWindowIcon(icon);
 
     // The whole argument text is the song list's path, arguments joined with single spaces.
     QStringList arguments = QApplication::arguments();
