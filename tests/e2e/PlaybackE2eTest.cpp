@@ -1,0 +1,653 @@
+// Playing a list with the built program, the real stand-in player and a real
+// window manager, driven by clicks on the window as a person makes them.
+//
+// The player's event log (CHARTPLAY_LOG, tools/chartplay/EventLog.h) is the
+// record of what the program asked for: every quit and play command it
+// started, which song each player showed and how each song ended. Nothing
+// here measures time; the waits are bounded and allow for the end-of-song
+// watch, which looks for the PLAY window every 2.5 seconds.
+
+#include "support/Desktop.h"
+#include "support/ListFixture.h"
+
+#include "songlist/Cp932.h"
+#include "songlist/SongListFile.h"
+#include "ui/Twips.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRect>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+
+namespace songrack {
+namespace {
+
+// The transport buttons of the compact window, laid out in twips (client
+// coordinates of the main window).
+const QRect PreviousButton = twipsRect(45, 45, 495, 375);   // Command6
+const QRect PlayButton = twipsRect(570, 45, 495, 375);      // Command5
+const QRect NextButton = twipsRect(1095, 45, 495, 375);     // Command7
+const QRect StopButton = twipsRect(1620, 45, 495, 375);     // Command8
+const QRect LoopButton = twipsRect(1920, 480, 585, 255);    // Command4
+
+constexpr int WatchMs = 2500;
+// Longer than one rhythm of the watch: a wait of this length sees a tick.
+constexpr int OneTickMs = WatchMs + 500;
+
+const QString MainTitle = QStringLiteral("^Songrack$");
+
+QString withoutFillingSpaces(QString text)
+{
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text;
+}
+
+// ------------------------------------------------------------ the player log
+
+struct LogLine {
+    double ms = 0;
+    long pid = 0;
+    QString event;
+    QString detail;
+};
+
+// One chartplay.exe process that the program started: a quit command or a
+// play command, with what it logged.
+struct PlayerRun {
+    long pid = 0;
+    bool play = false;
+    QString chartPath; // the play command's last argument, as received
+    QList<LogLine> lines;
+
+    // The detail of the first line with this event, or a null string.
+    QString detailOf(const QString& event) const
+    {
+        for (const LogLine& l : lines)
+            if (l.event == event)
+                return l.detail;
+        return {};
+    }
+    bool has(const QString& event) const { return !detailOf(event).isNull(); }
+    // How the song ended: "finished", "quit <pid>", "replaced <pid>" ...;
+    // null while it plays.
+    QString end() const { return detailOf(QStringLiteral("end")); }
+    QString shownTitle() const { return detailOf(QStringLiteral("shown")); }
+    // What a quit command found: quit-none, quit-ok, quit-ignored; empty
+    // while it runs.
+    QString quitResult() const
+    {
+        for (const LogLine& l : lines)
+            if (l.event.startsWith(QLatin1String("quit-")) && l.event != QLatin1String("quit-request"))
+                return l.event;
+        return {};
+    }
+    bool done() const { return play ? !end().isNull() || has(QStringLiteral("error")) : !quitResult().isEmpty(); }
+};
+
+int pidMax()
+{
+    QFile f(QStringLiteral("/proc/sys/kernel/pid_max"));
+    const int value = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
+    return value > 0 ? value : 32768;
+}
+
+class PlayerLog {
+public:
+    static PlayerLog parse(const QString& text)
+    {
+        PlayerLog log;
+        log.text_ = text;
+        QMap<long, PlayerRun> byPid;
+        long firstPid = 0;
+        for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList parts = line.split(u' ');
+            if (parts.size() < 3)
+                continue;
+            LogLine l;
+            l.ms = parts[0].toDouble();
+            l.pid = parts[1].toLong();
+            // "end finished" and "end quit 123": the event is the first word.
+            l.event = parts[2];
+            l.detail = line.section(u' ', 3);
+            if (l.detail.isNull())
+                l.detail = QStringLiteral("");
+            if (firstPid == 0)
+                firstPid = l.pid;
+            PlayerRun& run = byPid[l.pid];
+            if (run.lines.isEmpty()) {
+                run.pid = l.pid;
+                run.play = l.event == QLatin1String("play");
+                if (run.play)
+                    run.chartPath = l.detail;
+            }
+            run.lines << l;
+        }
+        // The program starts a quit and a play back to back and either may
+        // log first, so the order of starts is the order of pids. Pids wrap
+        // at pid_max; every process of one test is handed out within a few
+        // thousand pids of the first one that logged.
+        const long wrap = pidMax();
+        const long base = firstPid - 1000;
+        log.runs_ = byPid.values();
+        std::stable_sort(log.runs_.begin(), log.runs_.end(), [&](const PlayerRun& a, const PlayerRun& b) {
+            return ((a.pid - base) % wrap + wrap) % wrap < ((b.pid - base) % wrap + wrap) % wrap;
+        });
+        return log;
+    }
+
+    // The processes in the order the program started them.
+    const QList<PlayerRun>& runs() const { return runs_; }
+    QList<PlayerRun> plays() const
+    {
+        QList<PlayerRun> p;
+        for (const PlayerRun& r : runs_)
+            if (r.play)
+                p << r;
+        return p;
+    }
+    // "q p q p q": the kinds of the commands in the order they were started.
+    QString kinds() const
+    {
+        QStringList k;
+        for (const PlayerRun& r : runs_)
+            k << (r.play ? QStringLiteral("p") : QStringLiteral("q"));
+        return k.join(u' ');
+    }
+    bool allDone() const
+    {
+        return std::all_of(runs_.begin(), runs_.end(), [](const PlayerRun& r) { return r.done(); });
+    }
+    const QString& text() const { return text_; }
+
+private:
+    QList<PlayerRun> runs_;
+    QString text_;
+};
+
+// The log with its text, for failure messages.
+std::string shown(const PlayerLog& log) { return "\nplayer log:\n" + log.text().toStdString(); }
+
+// ------------------------------------------------------------ processes
+
+struct ChildProcess {
+    long pid = 0;
+    char state = '?';
+    QString name;
+};
+
+// The processes whose parent is pid, from /proc (what `ps --ppid` shows).
+QList<ChildProcess> childrenOf(qint64 parent)
+{
+    QList<ChildProcess> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool ok = false;
+        const long pid = entry.toLong(&ok);
+        if (!ok)
+            continue;
+        QFile f(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = f.readAll();
+        // "pid (name) S ppid ...": the name may hold blanks and parentheses.
+        const qsizetype open = stat.indexOf('(');
+        const qsizetype close = stat.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> rest = stat.mid(close + 2).split(' ');
+        if (rest.size() < 2 || rest[1].toLongLong() != parent)
+            continue;
+        children << ChildProcess{pid, rest[0].isEmpty() ? '?' : rest[0][0],
+                                 QString::fromLocal8Bit(stat.mid(open + 1, close - open - 1))};
+    }
+    return children;
+}
+
+std::string describe(const QList<ChildProcess>& children)
+{
+    std::string text;
+    for (const ChildProcess& c : children)
+        text += " " + std::to_string(c.pid) + " " + c.state + " " + c.name.toStdString() + ";";
+    return text;
+}
+
+// The argument vector of a running process; empty once it has ended.
+QStringList commandLineOf(long pid)
+{
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = f.readAll();
+    if (bytes.endsWith('\0'))
+        bytes.chop(1);
+    QStringList args;
+    for (const QByteArray& a : bytes.split('\0'))
+        args << QFile::decodeName(a);
+    return bytes.isEmpty() ? QStringList() : args;
+}
+
+// Every top-level window whose title begins with "PLAY", of any process.
+QList<quint64> playWindows()
+{
+    const ToolResult result = runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                                  QStringLiteral("^PLAY")});
+    QList<quint64> ids;
+    for (const QByteArray& line : result.out.split('\n')) {
+        bool ok = false;
+        const quint64 id = line.trimmed().toULongLong(&ok);
+        if (ok)
+            ids << id;
+    }
+    return ids;
+}
+
+// ------------------------------------------------------------ lists
+
+// A chart of whole seconds: measures at 240 BPM, Shift-JIS like the charts
+// people have. The PLAY window is titled "PLAY <title>".
+QString writeChart(const QString& path, const QString& title, int seconds)
+{
+    QString text = QStringLiteral("#TITLE %1\r\n#ARTIST テスト\r\n#BPM 240\r\n").arg(title);
+    for (int m = 0; m < seconds; ++m)
+        text += QStringLiteral("#%1011:01010101\r\n").arg(m, 3, 10, QLatin1Char('0'));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << "cannot write " << path.toStdString();
+    f.write(encodeCp932(text));
+    return path;
+}
+
+struct ListedSong {
+    QString title;     // the record's title field, filling spaces included
+    QString chartPath; // the record's chart path without its filling spaces
+};
+
+// The songs of a list file as the program reads them.
+QList<ListedSong> songsOf(const QString& listPath)
+{
+    QList<ListedSong> songs;
+    SongListFile file;
+    EXPECT_TRUE(file.open(listPath).isEmpty()) << listPath.toStdString();
+    SongRecord record;
+    for (int n = 1; file.read(n, &record); ++n)
+        songs << ListedSong{record.title, withoutFillingSpaces(record.chartPath)};
+    return songs;
+}
+
+QString shortList() { return QDir(binDir()).filePath(QStringLiteral("../demo/short.spq")); }
+
+// ------------------------------------------------------------ fixture
+
+class PlaybackE2eTest : public DesktopTest {
+protected:
+    void SetUp() override
+    {
+        DesktopTest::SetUp();
+        if (IsSkipped())
+            return;
+        // A session folder of its own: players of other tests (or of a
+        // person's own session) never meet the players of this run.
+        runtime_ = QDir(app.workDir()).filePath(QStringLiteral("rt"));
+        ASSERT_TRUE(QDir().mkpath(runtime_));
+        ::chmod(QFile::encodeName(runtime_).constData(), 0700);
+        app.setEnv(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
+    }
+
+    QString work(const QString& name) const { return QDir(app.workDir()).filePath(name); }
+
+    // Starts the program on a list and waits until its window stands still
+    // where the window manager put it, so a click lands where it is aimed.
+    void startOn(RunningProgram& program, const QString& listPath)
+    {
+        ASSERT_TRUE(program.start({listPath}));
+        window_ = program.waitForWindow(MainTitle);
+        ASSERT_NE(window_, 0u) << "no main window; stderr: " << program.standardError().toStdString();
+        desktop::frameExtents(window_);
+        Rect last{-1, -1, -1, -1};
+        int still = 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (still < 3 && timer.elapsed() < 5000) {
+            const Rect now = desktop::clientGeometry(window_);
+            still = (now.x == last.x && now.y == last.y && now.width == last.width) ? still + 1 : 0;
+            last = now;
+            QThread::msleep(50);
+        }
+    }
+
+    // A click in the middle of a button, on the main window brought to the
+    // front first (a player's window may have opened over it).
+    void press(const QRect& button)
+    {
+        desktop::activate(window_);
+        desktop::click(window_, button.center().x(), button.center().y());
+    }
+
+    PlayerLog log() const { return PlayerLog::parse(app.playerLog()); }
+
+    // Waits (bounded) until the player log satisfies done; returns the log
+    // as last read.
+    PlayerLog waitForLog(const std::function<bool(const PlayerLog&)>& done, int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            PlayerLog now = log();
+            if (done(now) || timer.elapsed() > timeoutMs || !app.running())
+                return now;
+            QThread::msleep(50);
+        }
+    }
+
+    PlayerLog waitForRuns(int count, int timeoutMs)
+    {
+        return waitForLog([count](const PlayerLog& l) { return l.runs().size() >= count && l.allDone(); }, timeoutMs);
+    }
+
+    // The newest play command's window is up.
+    PlayerLog waitForShown(int plays, int timeoutMs = 10000)
+    {
+        return waitForLog(
+            [plays](const PlayerLog& l) {
+                const QList<PlayerRun> p = l.plays();
+                return p.size() >= plays && !p.last().shownTitle().isNull();
+            },
+            timeoutMs);
+    }
+
+    // The watch gets at least one tick; nothing new may be started meanwhile.
+    void expectNothingStartedForATick(const PlayerLog& before)
+    {
+        QThread::msleep(OneTickMs);
+        const PlayerLog after = log();
+        EXPECT_EQ(after.runs().size(), before.runs().size())
+            << "the program started players after it stopped" << shown(after);
+    }
+
+    void expectNoChildrenLeft()
+    {
+        QList<ChildProcess> children;
+        QElapsedTimer timer;
+        timer.start();
+        do {
+            children = childrenOf(app.pid());
+            if (children.isEmpty())
+                break;
+            QThread::msleep(50);
+        } while (timer.elapsed() < 5000);
+        for (const ChildProcess& c : children)
+            EXPECT_NE(c.state, 'Z') << "zombie child " << c.pid << " " << c.name.toStdString();
+        EXPECT_TRUE(children.isEmpty()) << "children of songrack left:" << describe(children);
+    }
+
+    RunningProgram app;
+    QString runtime_;
+    quint64 window_ = 0;
+};
+
+// ------------------------------------------------------------ a whole list
+
+struct WholeListCase {
+    const char* name;
+    int songs; // 0: the short list made at build time
+};
+
+void PrintTo(const WholeListCase& c, std::ostream* os) { *os << c.name; }
+
+class PlaybackWholeListTest : public PlaybackE2eTest, public ::testing::WithParamInterface<WholeListCase> {
+protected:
+    // Six one-second charts of their own titles, one list record each.
+    QString writeOneSecondList(int songs)
+    {
+        ListFixture list;
+        for (int i = 1; i <= songs; ++i) {
+            const QString chart = writeChart(work(QStringLiteral("one second %1.bms").arg(i)),
+                                             QStringLiteral("一秒の曲 %1").arg(i), 1);
+            list.add(FixtureRecord::song(QStringLiteral("連続 %1").arg(i), chart));
+        }
+        return list.writeTo(work(QStringLiteral("one-second.spq")));
+    }
+};
+
+// Play with LOOP off: every song is played to its end and the next one starts
+// at the first tick of the watch after it; past the last song Next wraps and
+// Stop sends one more quit. Each launch is a quit followed by the play of
+// that song, and the quit never cuts the song that follows it short.
+TEST_P(PlaybackWholeListTest, PlaysEverySongToItsEndThenStops)
+{
+    const WholeListCase c = GetParam();
+    const QString list = c.songs == 0 ? shortList() : writeOneSecondList(c.songs);
+    const QList<ListedSong> songs = songsOf(list);
+    ASSERT_FALSE(songs.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(startOn(app, list));
+
+    press(LoopButton);
+    press(PlayButton);
+
+    // A launch at Play and at each tick after a song ended, then the Stop.
+    const int commands = 2 * int(songs.size()) + 1;
+    const PlayerLog played = waitForRuns(commands, (int(songs.size()) + 1) * WatchMs + 15000);
+    ASSERT_TRUE(app.running()) << "stderr: " << app.standardError().toStdString();
+
+    QStringList expectedKinds;
+    for (int i = 0; i < songs.size(); ++i)
+        expectedKinds << QStringLiteral("q p");
+    expectedKinds << QStringLiteral("q");
+    ASSERT_EQ(played.kinds(), expectedKinds.join(u' ')) << shown(played);
+
+    const QList<PlayerRun> plays = played.plays();
+    for (int i = 0; i < songs.size(); ++i) {
+        SCOPED_TRACE("song " + std::to_string(i + 1));
+        const PlayerRun& p = plays[i];
+        // One argument, exactly the record's path: blanks, quotes and shell
+        // characters included.
+        EXPECT_EQ(p.chartPath, songs[i].chartPath);
+        EXPECT_FALSE(p.shownTitle().isNull()) << "no PLAY window" << shown(played);
+        EXPECT_EQ(p.end(), QStringLiteral("finished")) << "the song was cut short" << shown(played);
+    }
+    // No quit found a player of a song to end.
+    for (const PlayerRun& r : played.runs())
+        if (!r.play)
+            EXPECT_NE(r.quitResult(), QStringLiteral("quit-ok")) << "pid " << r.pid << shown(played);
+
+    // The compact window with its title bar took each title as its caption,
+    // filling spaces included; the Stop at the end leaves the last one.
+    EXPECT_EQ(desktop::windowName(window_), songs.last().title);
+
+    expectNothingStartedForATick(played);
+    expectNoChildrenLeft();
+    EXPECT_TRUE(app.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, PlaybackWholeListTest,
+                         ::testing::Values(WholeListCase{"ShortListOfThree", 0}, WholeListCase{"SixInARow", 6}),
+                         [](const ::testing::TestParamInfo<WholeListCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ one argument
+
+// The second song of the short list lives at a path with blanks, quotes, ';',
+// '$(...)' and '&': the player is given it as its one last argument, as it
+// stands, and plays it.
+TEST_F(PlaybackE2eTest, AwkwardChartPathReachesThePlayerAsOneArgument)
+{
+    const QList<ListedSong> songs = songsOf(shortList());
+    ASSERT_GE(songs.size(), 2);
+    const QString odd = songs[1].chartPath;
+    for (const char* piece : {" ", "'", "\"", ";", "$(", "&"})
+        ASSERT_TRUE(odd.contains(QLatin1String(piece))) << odd.toStdString() << " lacks " << piece;
+    ASSERT_TRUE(QFileInfo::exists(odd)) << odd.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startOn(app, shortList()));
+
+    press(NextButton); // stopped: only moves to the second row
+    press(PlayButton);
+
+    // The argument vector is read while the player runs; the song lasts a
+    // second after the player starts listening.
+    QStringList arguments;
+    const PlayerLog started = waitForLog(
+        [&](const PlayerLog& l) {
+            const QList<PlayerRun> p = l.plays();
+            if (p.isEmpty())
+                return false;
+            if (arguments.isEmpty())
+                arguments = commandLineOf(p.first().pid);
+            return !p.first().shownTitle().isNull() || p.first().done();
+        },
+        10000);
+    ASSERT_EQ(started.plays().size(), 1) << shown(started);
+    const PlayerRun play = started.plays().first();
+    EXPECT_EQ(play.chartPath, odd);
+    EXPECT_EQ(play.detailOf(QStringLiteral("length")), QStringLiteral("1.000")) << "the chart was not read"
+                                                                               << shown(started);
+    EXPECT_TRUE(play.shownTitle().startsWith(QLatin1String("PLAY "))) << shown(started);
+    if (!arguments.isEmpty()) {
+        ASSERT_EQ(arguments.size(), 6) << arguments.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(arguments.mid(1, 4), (QStringList{"-p", "-s", "-a+", "-w+"}));
+        EXPECT_EQ(arguments[5], odd);
+    } else {
+        ADD_FAILURE() << "the player ended before its command line could be read" << shown(started);
+    }
+    press(StopButton);
+}
+
+// ------------------------------------------------------------ moves
+
+// Next and Previous while a song plays launch the other song at once (the
+// playing song is ended by the launch, long before its end); Previous on the
+// first row starts it again; Stop quits the player, its PLAY window goes and
+// the watch stops.
+TEST_F(PlaybackE2eTest, NextPreviousAndStopWhilePlaying)
+{
+    ListFixture list;
+    const QStringList titles{QStringLiteral("長い曲 A"), QStringLiteral("長い曲 B"), QStringLiteral("長い曲 C")};
+    for (int i = 0; i < titles.size(); ++i)
+        list.add(FixtureRecord::song(titles[i], writeChart(work(QStringLiteral("long %1.bms").arg(i + 1)), titles[i], 30)));
+    ASSERT_NO_FATAL_FAILURE(startOn(app, list.writeTo(work(QStringLiteral("long.spq")))));
+
+    struct Step {
+        const QRect* button;
+        const char* name;
+        int song; // index of the song that plays afterwards
+    };
+    const Step steps[] = {{&PlayButton, "Play", 0},
+                          {&NextButton, "Next", 1},
+                          {&PreviousButton, "Previous", 0},
+                          {&PreviousButton, "Previous on the first row", 0},
+                          {&NextButton, "Next", 1},
+                          {&NextButton, "Next", 2}};
+    int plays = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        press(*step.button);
+        ++plays;
+        const PlayerLog now = waitForShown(plays);
+        ASSERT_EQ(now.plays().size(), plays) << shown(now);
+        EXPECT_EQ(now.plays().last().shownTitle(), QStringLiteral("PLAY ") + titles[step.song]) << shown(now);
+        // The quit comes first, then the play of the new song.
+        EXPECT_TRUE(now.kinds().endsWith(QLatin1String("q p"))) << shown(now);
+    }
+
+    press(StopButton);
+    const PlayerLog stopped = waitForRuns(2 * plays + 1, 10000);
+    ASSERT_EQ(stopped.runs().size(), 2 * plays + 1) << shown(stopped);
+    const PlayerRun& quit = stopped.runs().last();
+    const PlayerRun& last = stopped.plays().last();
+    EXPECT_FALSE(quit.play);
+    EXPECT_EQ(quit.quitResult(), QStringLiteral("quit-ok")) << shown(stopped);
+    EXPECT_EQ(last.end(), QStringLiteral("quit %1").arg(quit.pid)) << shown(stopped);
+    // Every song was ended by the next launch or by the Stop, none by its end.
+    for (const PlayerRun& p : stopped.plays())
+        EXPECT_NE(p.end(), QStringLiteral("finished")) << "pid " << p.pid << shown(stopped);
+
+    QElapsedTimer timer;
+    timer.start();
+    while (!playWindows().isEmpty() && timer.elapsed() < 5000)
+        QThread::msleep(50);
+    EXPECT_TRUE(playWindows().isEmpty()) << "a PLAY window stayed after Stop";
+
+    expectNothingStartedForATick(stopped);
+    expectNoChildrenLeft();
+}
+
+// ------------------------------------------------------------ no player
+
+// A program folder without the player: Play tells which program could not be
+// started and why, in a box the person dismisses; play stops there (the watch
+// does not race on through the list) and the program goes on.
+TEST_F(PlaybackE2eTest, MissingPlayerIsReportedAndPlayStops)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString copy = folder.filePath(QStringLiteral("songrack"));
+    ASSERT_TRUE(QFile::copy(QDir(binDir()).filePath(QStringLiteral("songrack")), copy));
+    const QString player = folder.filePath(QStringLiteral("chartplay.exe"));
+    ASSERT_FALSE(QFileInfo::exists(player));
+
+    RunningProgram lonely(copy);
+    lonely.setEnv(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
+    ASSERT_NO_FATAL_FAILURE(startOn(lonely, shortList()));
+    const quint64 main = window_;
+
+    const auto waitForBox = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            for (const quint64 id : lonely.windows(QStringLiteral("."), true))
+                if (id != main)
+                    return id;
+            if (timer.elapsed() > 10000 || !lonely.running())
+                return quint64(0);
+            QThread::msleep(50);
+        }
+    };
+    const auto dismiss = [&](quint64 box) {
+        desktop::activate(box);
+        desktop::key(QStringLiteral("Return"));
+        QElapsedTimer timer;
+        timer.start();
+        while (desktop::isViewable(box) && timer.elapsed() < 5000)
+            QThread::msleep(50);
+        EXPECT_FALSE(desktop::isViewable(box)) << "the box stayed after Return";
+    };
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("Play number " + std::to_string(round));
+        press(PlayButton);
+        const quint64 box = waitForBox();
+        ASSERT_NE(box, 0u) << "no message box; stderr: " << lonely.standardError().toStdString();
+        EXPECT_TRUE(desktop::property(box, QStringLiteral("_NET_WM_WINDOW_TYPE")).contains(QLatin1String("DIALOG")));
+        const QString err = lonely.standardError();
+        EXPECT_TRUE(err.contains(player)) << "the player is not named: " << err.toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String("No such file or directory"))) << err.toStdString();
+        dismiss(box);
+
+        // A tick of a watch left running would try the next song and fail again.
+        QThread::msleep(OneTickMs);
+        EXPECT_TRUE(lonely.running());
+        QList<quint64> others = lonely.windows(QStringLiteral("."), true);
+        others.removeAll(main);
+        EXPECT_TRUE(others.isEmpty()) << "another box came without a press";
+        const QString message = QStringLiteral("Cannot start the player %1").arg(player);
+        EXPECT_EQ(lonely.standardError().count(message), round) << lonely.standardError().toStdString();
+    }
+
+    // Closing the window still ends the program in order, though its quit
+    // command cannot be started either.
+    ASSERT_TRUE(runTool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(main)}).ok());
+    ASSERT_TRUE(lonely.waitForExit(10000)) << "still running after its window was closed";
+    EXPECT_FALSE(lonely.crashed());
+    EXPECT_EQ(lonely.exitCode(), 0);
+}
+
+} // namespace
+} // namespace songrack
