@@ -524,8 +524,10 @@ TEST_F(PlaybackE2eTest, AwkwardChartPathReachesThePlayerAsOneArgument)
 
 // Next and Previous while a song plays launch the other song at once (the
 // playing song is ended by the launch, long before its end); Previous on the
-// first row starts it again; Stop quits the player, its PLAY window goes and
-// the watch stops.
+// first row and Play start the song again; a PLAY window closed by hand ends
+// the song and the watch goes on, past the last row to the first with LOOP
+// on. Stop quits the player, its PLAY window goes and the watch stops; Stop
+// while stopped still sends the quit, and the next Play starts the first row.
 TEST_F(PlaybackE2eTest, NextPreviousAndStopWhilePlaying)
 {
     ListFixture list;
@@ -535,37 +537,53 @@ TEST_F(PlaybackE2eTest, NextPreviousAndStopWhilePlaying)
     ASSERT_NO_FATAL_FAILURE(startOn(app, list.writeTo(work(QStringLiteral("long.spq")))));
 
     struct Step {
-        const QRect* button;
         const char* name;
-        int song; // index of the song that plays afterwards
+        const QRect* button; // null: close the PLAY window by hand
+        int song;            // index of the song that plays afterwards
     };
-    const Step steps[] = {{&PlayButton, "Play", 0},
-                          {&NextButton, "Next", 1},
-                          {&PreviousButton, "Previous", 0},
-                          {&PreviousButton, "Previous on the first row", 0},
-                          {&NextButton, "Next", 1},
-                          {&NextButton, "Next", 2}};
+    const Step steps[] = {{"Play", &PlayButton, 0},
+                          {"Next", &NextButton, 1},
+                          {"Previous", &PreviousButton, 0},
+                          {"Previous on the first row", &PreviousButton, 0},
+                          {"Play while playing", &PlayButton, 0},
+                          {"Next", &NextButton, 1},
+                          {"Next to the last row", &NextButton, 2},
+                          {"PLAY window closed by hand on the last row", nullptr, 0},
+                          {"Next", &NextButton, 1}};
     int plays = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        press(*step.button);
+        if (step.button) {
+            press(*step.button);
+        } else {
+            const QList<quint64> windows = playWindows();
+            ASSERT_EQ(windows.size(), 1);
+            ASSERT_TRUE(runTool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"),
+                                                           QString::number(windows.first())})
+                            .ok());
+        }
         ++plays;
         const PlayerLog now = waitForShown(plays);
         ASSERT_EQ(now.plays().size(), plays) << shown(now);
         EXPECT_EQ(now.plays().last().shownTitle(), QStringLiteral("PLAY ") + titles[step.song]) << shown(now);
         // The quit comes first, then the play of the new song.
+        EXPECT_EQ(now.runs().size(), 2 * plays) << shown(now);
         EXPECT_TRUE(now.kinds().endsWith(QLatin1String("q p"))) << shown(now);
+        if (!step.button)
+            EXPECT_EQ(now.plays()[plays - 2].end(), QStringLiteral("closed")) << shown(now);
     }
 
     press(StopButton);
-    const PlayerLog stopped = waitForRuns(2 * plays + 1, 10000);
+    PlayerLog stopped = waitForRuns(2 * plays + 1, 10000);
     ASSERT_EQ(stopped.runs().size(), 2 * plays + 1) << shown(stopped);
-    const PlayerRun& quit = stopped.runs().last();
-    const PlayerRun& last = stopped.plays().last();
-    EXPECT_FALSE(quit.play);
-    EXPECT_EQ(quit.quitResult(), QStringLiteral("quit-ok")) << shown(stopped);
-    EXPECT_EQ(last.end(), QStringLiteral("quit %1").arg(quit.pid)) << shown(stopped);
-    // Every song was ended by the next launch or by the Stop, none by its end.
+    {
+        const PlayerRun& quit = stopped.runs().last();
+        EXPECT_FALSE(quit.play);
+        EXPECT_EQ(quit.quitResult(), QStringLiteral("quit-ok")) << shown(stopped);
+        EXPECT_EQ(stopped.plays().last().end(), QStringLiteral("quit %1").arg(quit.pid)) << shown(stopped);
+    }
+    // Every song was ended by the next launch, by hand or by the Stop, none
+    // by its end.
     for (const PlayerRun& p : stopped.plays())
         EXPECT_NE(p.end(), QStringLiteral("finished")) << "pid " << p.pid << shown(stopped);
 
@@ -574,8 +592,23 @@ TEST_F(PlaybackE2eTest, NextPreviousAndStopWhilePlaying)
     while (!playWindows().isEmpty() && timer.elapsed() < 5000)
         QThread::msleep(50);
     EXPECT_TRUE(playWindows().isEmpty()) << "a PLAY window stayed after Stop";
-
     expectNothingStartedForATick(stopped);
+
+    press(StopButton);
+    stopped = waitForRuns(2 * plays + 2, 10000);
+    ASSERT_EQ(stopped.runs().size(), 2 * plays + 2) << "Stop while stopped sends no quit" << shown(stopped);
+    EXPECT_FALSE(stopped.runs().last().play);
+    EXPECT_EQ(stopped.runs().last().quitResult(), QStringLiteral("quit-none")) << shown(stopped);
+
+    // Stopped on the second row; Play starts the first.
+    press(PlayButton);
+    const PlayerLog again = waitForShown(plays + 1);
+    ASSERT_EQ(again.plays().size(), plays + 1) << shown(again);
+    EXPECT_EQ(again.plays().last().shownTitle(), QStringLiteral("PLAY ") + titles[0]) << shown(again);
+    press(StopButton);
+    const PlayerLog end = waitForRuns(2 * plays + 5, 10000);
+    EXPECT_EQ(end.kinds().right(7), QStringLiteral("q q p q")) << shown(end);
+    EXPECT_TRUE(end.allDone()) << shown(end);
     expectNoChildrenLeft();
 }
 
