@@ -20,6 +20,10 @@ constexpr int CompactWidthPx = 231;  // 3460 twips
 constexpr int CompactHeightPx = 77;  // 1160 twips
 static_assert(CompactWidthPx == int(std::lround(3460 / 15.0)));
 static_assert(CompactHeightPx == int(std::lround(1160 / 15.0)));
+// The window opens where it was laid out: its client area 150 twips from the
+// left and 405 twips from the top of the screen.
+constexpr int ClientLeftPx = 10;
+constexpr int ClientTopPx = 27;
 
 const QString MainTitle = QStringLiteral("^Songrack$");
 
@@ -62,6 +66,12 @@ TEST_F(StartupTest, ShowsTheCompactWindowCaptionedSongrack)
     const Rect outer = desktop::outerGeometry(window);
     EXPECT_NEAR(outer.width, CompactWidthPx, 1) << "frame " << frame.left << "+" << frame.right;
     EXPECT_NEAR(outer.height, CompactHeightPx, 1) << "frame " << frame.top << "+" << frame.bottom;
+
+    const Rect client = desktop::clientGeometry(window);
+    EXPECT_NEAR(client.x, ClientLeftPx, 1);
+    EXPECT_NEAR(client.y, ClientTopPx, 1);
+    EXPECT_GE(outer.x, 0) << "the frame, title bar included, is on the screen";
+    EXPECT_GE(outer.y, 0) << "the frame, title bar included, is on the screen";
     EXPECT_TRUE(app.running());
 }
 
