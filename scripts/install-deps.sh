@@ -27,7 +27,8 @@ test_packages=(
   dbus playerctl
   imagemagick          # screenshots
   hyperfine            # whole-process timings
-  desktop-file-utils
+  desktop-file-utils xdg-utils
+  libfile-mimeinfo-perl  # the mimetype tool xdg-mime asks for file types
 )
 
 case ${1:-test} in
