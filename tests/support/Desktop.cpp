@@ -277,6 +277,23 @@ bool screenshotOuter(quint64 window, const QString& path)
         .ok();
 }
 
+QImage grab(const Rect& area)
+{
+    const QString crop = QStringLiteral("%1x%2+%3+%4").arg(area.width).arg(area.height).arg(area.x).arg(area.y);
+    const ToolResult result = runTool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                                 QStringLiteral("-crop"), crop, QStringLiteral("+repage"),
+                                                                 QStringLiteral("png:-")});
+    if (!result.ok())
+        return {};
+    return QImage::fromData(result.out, "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+QColor pixel(int x, int y)
+{
+    const QImage image = grab({x, y, 1, 1});
+    return image.isNull() ? QColor() : image.pixelColor(0, 0);
+}
+
 ToolResult pactl(const QStringList& arguments) { return runTool(QStringLiteral("pactl"), arguments); }
 
 } // namespace desktop

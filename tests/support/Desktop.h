@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QProcess>
@@ -97,6 +99,11 @@ void key(const QString& keys);
 // screen to the window's frame, so it shows what a person sees.
 bool screenshot(const QString& path);
 bool screenshotOuter(quint64 window, const QString& path);
+// What the screen shows in a rectangle of root coordinates, as an image to
+// read pixels from; a null image when it cannot be taken.
+QImage grab(const Rect& area);
+// One pixel of the screen, root coordinates; invalid when it cannot be read.
+QColor pixel(int x, int y);
 
 // pactl against the session's sound server; the null sink is "ci_null".
 ToolResult pactl(const QStringList& arguments);
