@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Takes the README's pictures of the four window states: starts Songrack on
+# the demo song list inside a private headless desktop (Xvfb + openbox +
+# PulseAudio, see scripts/desktop-session.sh), unfolds the panels with the
+# window's own buttons as a user does, and saves each state with its frame:
+#
+#   scripts/screenshots.sh [OUTPUT_FOLDER] [SONG_LIST]
+#
+# Writes compact.png, player.png, both.png and list.png into OUTPUT_FOLDER
+# (default docs/). SONG_LIST defaults to <build>/demo/demo.spq.
+# Builds first when needed (SONGRACK_BUILD_DIR, default build/).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${SONGRACK_BUILD_DIR:-$root/build}
+
+fail() { echo "screenshots: $*" >&2; exit 1; }
+
+if [[ ${1:-} == --inside-desktop ]]; then
+  shift
+  out=$1 list=$2
+  # The knob shows the sound level: three quarters looks like a knob in use.
+  pactl set-sink-volume ci_null 75% 2>/dev/null || true
+  "$build/bin/songrack" "$list" &
+  pid=$!
+  trap 'kill "$pid" 2>/dev/null || true' EXIT
+  window=$(timeout 20 xdotool search --sync --onlyvisible --all --pid "$pid" --name '^Songrack$' | head -n 1) || true
+  [[ -n $window ]] || fail "no Songrack window appeared"
+
+  geometry() { # sets x y w h of the client, left right top bottom of the frame
+    local extents
+    extents=$(xprop -id "$window" -notype _NET_FRAME_EXTENTS | sed -n 's/.* = //p')
+    IFS=', ' read -r left right top bottom <<<"${extents:-0, 0, 0, 0}"
+    eval "$(xwininfo -id "$window" | awk -F: '
+      /Absolute upper-left X/ { printf "x=%d\n", $2 }
+      /Absolute upper-left Y/ { printf "y=%d\n", $2 }
+      /^ *Width/ { printf "w=%d\n", $2 }
+      /^ *Height/ { printf "h=%d\n", $2 }')"
+  }
+  # Waits until the outer size is WIDTHxHEIGHT pixels (one either way).
+  wait_outer() {
+    for _ in $(seq 200); do
+      geometry
+      local ow=$((w + left + right)) oh=$((h + top + bottom))
+      if ((top > 0 && ow - $1 <= 1 && $1 - ow <= 1 && oh - $2 <= 1 && $2 - oh <= 1)); then return 0; fi
+      sleep 0.025
+    done
+    fail "the window never reached ${1}x$2 (it is $((w + left + right))x$((h + top + bottom)))"
+  }
+  press() { # a click at client coordinates
+    geometry
+    xdotool mousemove $((x + $1)) $((y + $2)) click 1
+  }
+  shoot() { # the window with its frame, once it has painted everything
+    local name=$1 shot previous='' current
+    geometry
+    local crop="$((w + left + right))x$((h + top + bottom))+$((x - left))+$((y - top))"
+    # Away from the window, so no button shows the mouse over it.
+    xdotool mousemove 1000 900
+    shot=$(mktemp --suffix=.png)
+    for _ in $(seq 40); do
+      sleep 0.1
+      import -window root -crop "$crop" +repage "$shot"
+      current=$(md5sum <"$shot")
+      [[ $current == "$previous" ]] && break
+      previous=$current
+    done
+    mv "$shot" "$out/$name"
+    echo "screenshots: $out/$name (${crop%%+*})"
+  }
+
+  wait_outer 231 77
+  # Well inside the screen, title bar and all.
+  xdotool windowmove "$window" 40 60
+  for _ in $(seq 100); do geometry; ((x == 40 && y == 60)) && break; sleep 0.025; done
+  mkdir -p "$out"
+  # Sizes in twips / 15: 3460 x 1160, 3460 x 3940, 6060 x 3940, 6060 x 1160.
+  shoot compact.png
+  press 27 40  # Command9 "詳細↓"
+  wait_outer 231 263
+  shoot player.png
+  press 211 15 # Command3 ">"
+  wait_outer 404 263
+  shoot both.png
+  press 27 40  # Command9 "詳細↑"
+  wait_outer 404 77
+  shoot list.png
+  exit 0
+fi
+
+out=$(realpath -m "${1:-$root/docs}")
+list=$(realpath -m "${2:-$build/demo/demo.spq}")
+
+"$root/scripts/install-deps.sh" test
+configure=(cmake -S "$root" -B "$build" -G Ninja)
+[[ -f $build/CMakeCache.txt ]] || configure+=(-DSONGRACK_TESTS=OFF -DSONGRACK_BENCH=OFF)
+"${configure[@]}" >/dev/null
+cmake --build "$build" -- -j"${SONGRACK_JOBS:-2}" >/dev/null
+[[ -f $list ]] || fail "no song list at $list"
+
+SONGRACK_BUILD_DIR=$build exec "$root/scripts/desktop-session.sh" "$0" --inside-desktop "$out" "$list"
