@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 
 namespace songrack {
@@ -232,9 +233,10 @@ std::optional<int> MainWindow::Form_Load()
     if (!reopening) {
         List1->setFocus();
         // The client area opens 150 twips from the left and 405 from the
-        // top of the screen; the window is placed by its outer corner.
-        const QMargins frame = platform_.windowManager.frameExtents(this);
-        move(twipsToPixels(150) - frame.left(), twipsToPixels(405) - frame.top());
+        // top of the screen. Before the first map the toolkit knows no frame
+        // and places the client itself at this point; the window manager
+        // puts its frame around it.
+        move(twipsToPixels(150), twipsToPixels(405));
     }
     loaded_ = true;
     show();
