@@ -16,6 +16,11 @@ struct SizeCase {
     int expectedSongs;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out)
+{
+    *out << c.records << " records + " << c.strayBytes << " bytes";
+}
+
 class SongListFileSizes : public ::testing::TestWithParam<SizeCase> {};
 
 // Songs are whole records only: a trailing piece of k bytes is no song, and
