@@ -117,10 +117,7 @@ protected:
         ASSERT_TRUE(eventually([&] { return desktop::frameExtents(window, 0).top > 0; })) << "never framed";
         // Room on both sides of the track, so a drag far past either end
         // stays on the screen.
-        ASSERT_TRUE(runTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window),
-                                                        QStringLiteral("400"), QStringLiteral("200")})
-                        .ok());
-        ASSERT_TRUE(eventually([&] { return desktop::clientGeometry(window).x == 400; })) << "the window did not move";
+        ASSERT_TRUE(desktop::moveWindow(window, 400, 200)) << "the window did not move";
         desktop::click(window, Command9At.x(), Command9At.y());
         ASSERT_TRUE(eventually([&] { return std::abs(desktop::outerGeometry(window).height - px(3940)) <= 1; }))
             << "the player panel did not unfold";

@@ -151,17 +151,9 @@ protected:
 
     // Moves the window (as a person would drag it by its title bar) so that
     // no screen edge is near: openbox holds windows back at the edges.
-    void moveOuterTo(int x, int y)
+    void moveClientTo(int x, int y)
     {
-        ASSERT_TRUE(runTool(QStringLiteral("xdotool"),
-                            {QStringLiteral("windowmove"), QString::number(window), QString::number(x),
-                             QString::number(y)})
-                        .ok());
-        // windowmove places the client; the frame follows.
-        EXPECT_TRUE(eventually([&] {
-            const Rect c = desktop::clientGeometry(window);
-            return c.x == x && c.y == y;
-        })) << "the window did not move to " << x << "," << y;
+        ASSERT_TRUE(desktop::moveWindow(window, x, y)) << "the window did not move to " << x << "," << y;
     }
 
     bool hasState(const QString& atom) { return desktop::property(window, QStringLiteral("_NET_WM_STATE")).contains(atom); }
@@ -208,7 +200,7 @@ TEST_F(WindowE2eTest, ButtonsAndMenuItemsGiveTheOuterSizesOfEveryState)
         {"リスト (click) folds the list panel", MenuItem, Item::List, Choose::ByClick, 3460, 1160},
     };
 
-    moveOuterTo(300, 200);
+    moveClientTo(300, 200);
     Rect outer = waitForOuterTwips(3460, 1160);
     ASSERT_NEAR(outer.width, px(3460), 1) << "compact window " << text(outer);
     ASSERT_NEAR(outer.height, px(1160), 1) << "compact window " << text(outer);
@@ -273,7 +265,7 @@ TEST_P(WindowDragE2eTest, LeftDragMovesTheWindowByTheMouseOffset)
         choose(Item::TitleBar, Choose::ByKeys);
         ASSERT_TRUE(eventually([&] { return desktop::frameExtents(window, 0).top < 5; })) << "title bar still shown";
     }
-    moveOuterTo(300, 200);
+    moveClientTo(300, 200);
     const Rect before = desktop::outerGeometry(window);
     const QPoint offset(140, 90);
     desktop::drag(window, c.at.x(), c.at.y(), c.at.x() + offset.x(), c.at.y() + offset.y(), 1, 12, 20);
@@ -303,6 +295,60 @@ INSTANTIATE_TEST_SUITE_P(Places, WindowDragE2eTest,
                                            DragCase{"SongCountNoTitleBar", Label6At, false, true},
                                            DragCase{"SlashIsNoHandle", Label5At, true, false}),
                          [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
+
+// A right press opens the context menu at the mouse on the background, the
+// two numbers, the black bands beside the list and above the tool row and
+// the field labels; anywhere else it opens nothing. Both panels are
+// unfolded, so every place is on the screen.
+TEST_F(WindowE2eTest, RightPressOpensTheMenuAtTheMouseOnlyWhereItShould)
+{
+    struct Place {
+        const char* name;
+        QPoint at;
+        bool opensMenu;
+    };
+    const Place places[] = {
+        {"background", EmptyModeRow, true},
+        {"Label6 (song count)", Label6At, true},
+        {"Label7 (position)", centre(2520, 525, 360, 180), true},
+        {"Frame2 (band beside the list)", {px(3360) + 1, 100}, true},
+        {"Frame3 (band above the tool row)", {100, px(2880) + 2}, true},
+        {"Label1(0) TITLE", {px(45) + 5, px(1080 + 90)}, true},
+        {"Label5 (/)", Label5At, false},
+        {"Frame1 (band below the mode row)", {100, px(840) + 2}, false},
+        {"Label2 RANK", {px(45) + 5, px(2160 + 90)}, false},
+        {"Label9 (knob scale)", {px(840) + 3, px(3120 + 90)}, false},
+    };
+    press(Command9At);
+    press(Command3At);
+    waitForOuterTwips(6060, 3940);
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        const Rect client = desktop::clientGeometry(window);
+        press(place.at, 3);
+        if (place.opensMenu) {
+            quint64 menu = 0;
+            ASSERT_TRUE(eventually([&] {
+                const QList<quint64> found = popups();
+                menu = found.isEmpty() ? 0 : found.first();
+                return menu != 0;
+            })) << "no menu";
+            const Rect at = desktop::clientGeometry(menu);
+            EXPECT_NEAR(at.x, client.x + place.at.x(), 1) << "menu at " << text(at);
+            EXPECT_NEAR(at.y, client.y + place.at.y(), 1) << "menu at " << text(at);
+            desktop::key(QStringLiteral("Escape"));
+            ASSERT_TRUE(eventually([&] { return popups().isEmpty(); })) << "the menu stayed after Escape";
+        } else {
+            QThread::msleep(500); // a menu would be up by now
+            EXPECT_TRUE(popups().isEmpty()) << "a menu opened";
+            desktop::key(QStringLiteral("Escape"));
+        }
+    }
+    const Rect outer = desktop::outerGeometry(window);
+    EXPECT_NEAR(outer.width, px(6060), 1) << "a press changed a mode";
+    EXPECT_NEAR(outer.height, px(3940), 1) << "a press changed a mode";
+    EXPECT_TRUE(app.running());
+}
 
 // 終了 ends the program at once and leaves the player alone: no quit command.
 TEST_F(WindowE2eTest, QuitItemEndsAtOnceWithoutTheQuitCommand)
@@ -350,10 +396,7 @@ TEST_F(WindowE2eTest, ColourDialogBarsRecolourTheBackground)
     EXPECT_EQ(shown.width, px(3525));
     EXPECT_EQ(shown.height, px(750));
     // Out of the way of the spot whose colour is read.
-    ASSERT_TRUE(runTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(dialog),
-                                                    QStringLiteral("500"), QStringLiteral("500")})
-                    .ok());
-    ASSERT_TRUE(eventually([&] { return desktop::clientGeometry(dialog).x == 500; }));
+    ASSERT_TRUE(desktop::moveWindow(dialog, 500, 500));
 
     // The bars: 193 x 17 pixels on a pitch of 16; the thumb of a bar at 0
     // sits just right of the left arrow.

@@ -257,6 +257,25 @@ void activate(quint64 window)
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), idText(window)});
 }
 
+bool moveWindow(quint64 window, int x, int y, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qint64 asked = -1000;
+    for (;;) {
+        const Rect client = clientGeometry(window);
+        if (client.x == x && client.y == y)
+            return true;
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        if (timer.elapsed() - asked >= 500) {
+            xdotool({QStringLiteral("windowmove"), idText(window), QString::number(x), QString::number(y)});
+            asked = timer.elapsed();
+        }
+        QThread::msleep(PollMs);
+    }
+}
+
 void key(const QString& keys)
 {
     xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")}

@@ -92,6 +92,11 @@ QPoint pointer();
 // Raises and focuses a window through the window manager, as a click on it
 // would, and waits until it has the focus.
 void activate(quint64 window);
+// Puts the client's top-left corner at x, y (root coordinates) through the
+// window manager, as a person dragging the title bar would; asks again while
+// a program that is still settling its size puts the window back. False when
+// the window is not there after the bounded wait.
+bool moveWindow(quint64 window, int x, int y, int timeoutMs = 5000);
 // Keys in xdotool's names ("Return", "ctrl+a"), sent to the focused window.
 void key(const QString& keys);
 
