@@ -24,6 +24,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -45,6 +47,14 @@ constexpr int WatchMs = 2500;
 constexpr int OneTickMs = WatchMs + 500;
 
 const QString MainTitle = QStringLiteral("^Songrack$");
+
+// The clock of the player's log (CLOCK_MONOTONIC), in milliseconds.
+double monotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
 
 QString withoutFillingSpaces(QString text)
 {
@@ -365,6 +375,18 @@ protected:
             timeoutMs);
     }
 
+    // Waits until the watch, ticking every 2.5 s from rhythmMs (monotonic
+    // clock, ms), is a little past a tick and well before the next one.
+    static void waitUntilEarlyInRhythm(double rhythmMs)
+    {
+        for (;;) {
+            const double phase = std::fmod(monotonicMs() - rhythmMs, double(WatchMs));
+            if (phase >= 300 && phase <= 1200)
+                return;
+            QThread::msleep(20);
+        }
+    }
+
     // The watch gets at least one tick; nothing new may be started meanwhile.
     void expectNothingStartedForATick(const PlayerLog& before)
     {
@@ -406,12 +428,13 @@ void PrintTo(const WholeListCase& c, std::ostream* os) { *os << c.name; }
 
 class PlaybackWholeListTest : public PlaybackE2eTest, public ::testing::WithParamInterface<WholeListCase> {
 protected:
-    // Six one-second charts of their own titles, one list record each.
+    // One-second charts of their own titles, one list record each; the file
+    // names are Japanese, as the list's Shift-JIS paths often are.
     QString writeOneSecondList(int songs)
     {
         ListFixture list;
         for (int i = 1; i <= songs; ++i) {
-            const QString chart = writeChart(work(QStringLiteral("one second %1.bms").arg(i)),
+            const QString chart = writeChart(work(QStringLiteral("一秒 %1.bms").arg(i)),
                                              QStringLiteral("一秒の曲 %1").arg(i), 1);
             list.add(FixtureRecord::song(QStringLiteral("連続 %1").arg(i), chart));
         }
@@ -536,23 +559,33 @@ TEST_F(PlaybackE2eTest, NextPreviousAndStopWhilePlaying)
         list.add(FixtureRecord::song(titles[i], writeChart(work(QStringLiteral("long %1.bms").arg(i + 1)), titles[i], 30)));
     ASSERT_NO_FATAL_FAILURE(startOn(app, list.writeTo(work(QStringLiteral("long.spq")))));
 
+    // A launch by a button while the watch runs leaves the watch on its
+    // rhythm, and between the end of the old PLAY window and the new one's
+    // appearance a tick would find none and advance once more, as it is
+    // meant to. So every move is made early in a rhythm, far from the next
+    // tick; the rhythm is known from launches made at a tick or at Play,
+    // whose quit command logs its start within milliseconds of it.
     struct Step {
         const char* name;
         const QRect* button; // null: close the PLAY window by hand
         int song;            // index of the song that plays afterwards
+        bool setsRhythm;     // the launch happens at the watch's start or at a tick
     };
-    const Step steps[] = {{"Play", &PlayButton, 0},
-                          {"Next", &NextButton, 1},
-                          {"Previous", &PreviousButton, 0},
-                          {"Previous on the first row", &PreviousButton, 0},
-                          {"Play while playing", &PlayButton, 0},
-                          {"Next", &NextButton, 1},
-                          {"Next to the last row", &NextButton, 2},
-                          {"PLAY window closed by hand on the last row", nullptr, 0},
-                          {"Next", &NextButton, 1}};
+    const Step steps[] = {{"Play", &PlayButton, 0, true},
+                          {"Next", &NextButton, 1, false},
+                          {"Previous", &PreviousButton, 0, false},
+                          {"Previous on the first row", &PreviousButton, 0, false},
+                          {"Next", &NextButton, 1, false},
+                          {"Next to the last row", &NextButton, 2, false},
+                          {"PLAY window closed by hand on the last row", nullptr, 0, true},
+                          {"Next", &NextButton, 1, false},
+                          {"Play while playing", &PlayButton, 1, false}};
     int plays = 0;
+    double rhythm = -1;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
+        if (rhythm >= 0)
+            waitUntilEarlyInRhythm(rhythm);
         if (step.button) {
             press(*step.button);
         } else {
@@ -567,10 +600,12 @@ TEST_F(PlaybackE2eTest, NextPreviousAndStopWhilePlaying)
         ASSERT_EQ(now.plays().size(), plays) << shown(now);
         EXPECT_EQ(now.plays().last().shownTitle(), QStringLiteral("PLAY ") + titles[step.song]) << shown(now);
         // The quit comes first, then the play of the new song.
-        EXPECT_EQ(now.runs().size(), 2 * plays) << shown(now);
+        ASSERT_EQ(now.runs().size(), 2 * plays) << shown(now);
         EXPECT_TRUE(now.kinds().endsWith(QLatin1String("q p"))) << shown(now);
         if (!step.button)
             EXPECT_EQ(now.plays()[plays - 2].end(), QStringLiteral("closed")) << shown(now);
+        if (step.setsRhythm)
+            rhythm = now.runs()[2 * plays - 2].lines.first().ms;
     }
 
     press(StopButton);
