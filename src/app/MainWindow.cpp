@@ -169,6 +169,12 @@ std::optional<int> MainWindow::Form_Load()
         return std::nullopt;
     }
 
+    if (!reopening) {
+        // The client area opens 150 twips from the left and 405 from the top
+        // of the screen. Placed before the native window exists, the toolkit
+        // puts the client itself there; the window manager frames it.
+        move(twipsToPixels(150), twipsToPixels(405));
+    }
     setWindowTitle(QStringLiteral("Songrack"));
     // A reopen brings the window back to its start-up look together with the
     // check marks, so the marks and the window always agree.
@@ -230,14 +236,9 @@ std::optional<int> MainWindow::Form_Load()
     selectRow(0);
     selectRow(state_.currentPosition);
     List1_Click();
-    if (!reopening) {
+    if (!reopening)
         List1->setFocus();
-        // The client area opens 150 twips from the left and 405 from the
-        // top of the screen. Before the first map the toolkit knows no frame
-        // and places the client itself at this point; the window manager
-        // puts its frame around it.
-        move(twipsToPixels(150), twipsToPixels(405));
-    }
+
     loaded_ = true;
     show();
     emit stateChanged();

@@ -1,5 +1,7 @@
 #include "platform/X11WindowManager.h"
 
+#include "platform/XcbConnection.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QCursor>
@@ -25,11 +27,8 @@ namespace {
 
 constexpr std::intptr_t HwndBottom = 1;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using Reply = XcbReply<T>;
 
 bool hasTitleBar(std::int32_t style)
 {
@@ -383,33 +382,11 @@ bool X11WindowManager::ensureConnection()
         return true;
     disconnect();
 
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
+    std::vector<std::uint32_t> atoms;
+    xcb_connection_t* connection = openPrivateConnection(
+        {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK", "WM_STATE"}, &atoms);
+    if (!connection)
         return false;
-    xcb_connection_t* connection = xcb_connect(display, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return false;
-    }
-    // The players started later must not inherit our X connection.
-    const int fd = xcb_get_file_descriptor(connection);
-    ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
-
-    const char* names[] = {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK",
-                           "WM_STATE"};
-    constexpr int count = 4;
-    xcb_intern_atom_cookie_t cookies[count];
-    for (int i = 0; i < count; ++i)
-        cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
-    std::uint32_t atoms[count] = {};
-    for (int i = 0; i < count; ++i) {
-        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr));
-        atoms[i] = reply ? reply->atom : XCB_ATOM_NONE;
-    }
-    if (!atoms[0] || !atoms[1] || !atoms[2] || !atoms[3]) {
-        xcb_disconnect(connection);
-        return false;
-    }
     m_connection = connection;
     m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     m_netFrameExtents = atoms[0];

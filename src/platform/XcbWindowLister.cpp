@@ -1,5 +1,7 @@
 #include "platform/XcbWindowLister.h"
 
+#include "platform/XcbConnection.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -21,11 +23,8 @@ constexpr std::uint32_t WmNameLongs = 64;
 // _NET_CLIENT_LIST holds one 32-bit id per managed window.
 constexpr std::uint32_t ClientListLongs = 1u << 20;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using Reply = XcbReply<T>;
 
 // The text of an 8-bit property, up to its first NUL.
 QByteArray propertyBytes(const xcb_get_property_reply_t* reply)
@@ -73,31 +72,10 @@ bool XcbWindowLister::ensureConnection()
         return true;
     disconnect();
 
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
+    std::vector<std::uint32_t> atoms;
+    xcb_connection_t* connection = openPrivateConnection({"_NET_WM_NAME", "UTF8_STRING", "_NET_CLIENT_LIST"}, &atoms);
+    if (!connection)
         return false;
-    xcb_connection_t* connection = xcb_connect(display, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return false;
-    }
-    // The players started later must not inherit our X connection.
-    int fd = xcb_get_file_descriptor(connection);
-    ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
-
-    const char* names[] = {"_NET_WM_NAME", "UTF8_STRING", "_NET_CLIENT_LIST"};
-    xcb_intern_atom_cookie_t cookies[3];
-    for (int i = 0; i < 3; ++i)
-        cookies[i] = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
-    std::uint32_t atoms[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr));
-        atoms[i] = reply ? reply->atom : XCB_ATOM_NONE;
-    }
-    if (!atoms[0] || !atoms[1] || !atoms[2]) {
-        xcb_disconnect(connection);
-        return false;
-    }
     m_connection = connection;
     m_netWmName = atoms[0];
     m_utf8String = atoms[1];
