@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -85,6 +86,20 @@ bool parsePositive(const QByteArray& text, double* value)
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     if (!ok || !(v > 0.0) || v > 1e9)
+        return false;
+    *value = v;
+    return true;
+}
+
+// The slowest tempo read: a song list stores BPM in single precision, where a
+// slower one is zero, and below it a measure lasts longer than a double holds
+// (a chart of "#BPM 1e-300" would never end).
+constexpr double MinimumBpm = FLT_MIN;
+
+bool parseTempo(const QByteArray& text, double* value)
+{
+    double v = 0.0;
+    if (!parsePositive(text, &v) || v < MinimumBpm)
         return false;
     *value = v;
     return true;
@@ -326,9 +341,14 @@ void ChartFile::computeTiming(const std::vector<Object>& objects)
                 const auto it = headers_.constFind(key);
                 if (it == headers_.cend())
                     continue;
-                bool ok = false;
-                value = it->trimmed().toDouble(&ok);
-                if (!ok || value < 0.0 || (!stop && value <= 0.0) || value > 1e9)
+                bool ok = true;
+                if (stop) {
+                    value = it->trimmed().toDouble(&ok);
+                    ok = ok && value >= 0.0 && value <= 1e9;
+                } else {
+                    ok = parseTempo(*it, &value);
+                }
+                if (!ok)
                     continue;
             }
             m.events.push_back({double(i) / n, stop, value});
@@ -384,7 +404,7 @@ QString ChartFile::header(const QByteArray& name) const
 double ChartFile::bpm() const
 {
     double v = 0.0;
-    if (parsePositive(headers_.value("BPM"), &v))
+    if (parseTempo(headers_.value("BPM"), &v))
         return v;
     return DefaultBpm;
 }

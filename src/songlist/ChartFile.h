@@ -60,7 +60,8 @@ public:
     QString title() const { return header("TITLE"); }
     QString artist() const { return header("ARTIST"); }
     QString genre() const { return header("GENRE"); }
-    // #BPM as a number; DefaultBpm when missing or not a positive number.
+    // #BPM as a number; DefaultBpm when missing, not a positive number, or
+    // too slow for single precision (below FLT_MIN, as #BPMxx changes too).
     double bpm() const;
 
     // File names the chart refers to, in the order of their indexes.

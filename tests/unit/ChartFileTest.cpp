@@ -41,6 +41,11 @@ const LengthCase lengthCases[] = {
     {"an odd trailing digit is ignored", "#BPM 120\n#00003:F0F\n", 1.0},
     {"lower-case header names and channel digits", "#bpm 240\n#00003:00f0\n#00011:01\n", 1.0},
     {"CRLF line ends", "#BPM 120\r\n#00111:01\r\n", 4.0},
+    // A tempo that single precision cannot hold would store BPM 0 in a list
+    // and make a measure last longer than a double holds.
+    {"a tempo too slow to store is no tempo", "#BPM 1e-300\n#00011:01\n", 240.0 / 130.0},
+    {"a change to a tempo too slow to store is ignored", "#BPM 120\n#BPM01 1e-300\n#00008:01\n#00011:01\n", 2.0},
+    {"a stop that is not a number is ignored", "#BPM 120\n#STOP01 nan\n#00009:01\n#00011:01\n", 2.0},
 };
 
 class ChartLength : public ::testing::TestWithParam<LengthCase> {};
