@@ -66,7 +66,7 @@ MainWindow::MainWindow(Platform& platform, QStringList arguments, QString progra
     // fixed-size window loses its resize handle): keep the outer size.
     platform_.windowManager.onFrameChange(this, [this] {
         if (outerWidthTwips_ > 0)
-            applyOuterSize();
+            applyOuterSize(true);
     });
 }
 
@@ -334,14 +334,22 @@ void MainWindow::setOuterSizeTwips(int widthTwips, int heightTwips)
     applyOuterSize();
 }
 
-void MainWindow::applyOuterSize()
+void MainWindow::applyOuterSize(bool placeFromWindowSystem)
 {
     // The sizes are outer sizes, frame included: the client area is what is
     // left inside the frame the window manager draws.
     const QMargins frame = platform_.windowManager.frameExtents(this);
-    const int width = twipsToPixels(outerWidthTwips_) - frame.left() - frame.right();
-    const int height = twipsToPixels(outerHeightTwips_) - frame.top() - frame.bottom();
-    setFixedSize(std::max(width, 1), std::max(height, 1));
+    const QSize size(std::max(twipsToPixels(outerWidthTwips_) - frame.left() - frame.right(), 1),
+                     std::max(twipsToPixels(outerHeightTwips_) - frame.top() - frame.bottom(), 1));
+    if (placeFromWindowSystem && isVisible() && size != this->size()) {
+        // A resize carries the toolkit's idea of the window's place, which
+        // lags behind a window manager that has just framed the window:
+        // resize where the window really is.
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setGeometry(QRect(platform_.windowManager.clientPosition(this), size));
+    }
+    setFixedSize(size);
 }
 
 // ---------------------------------------------------------------- events

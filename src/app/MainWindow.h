@@ -130,7 +130,7 @@ private:
     void showContextMenu(const QPoint& globalPos);
     void startWindowDrag();
     QPoint knobOrigin();
-    void applyOuterSize();
+    void applyOuterSize(bool placeFromWindowSystem = false);
 
     // Start-up pieces.
     QString songListPathFromUser();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 
@@ -43,6 +45,11 @@ public:
     // The frame the window manager draws around the window in its current
     // style (title bar and borders), in pixels.
     virtual QMargins frameExtents(QWidget* window) = 0;
+    // Where the window's client area is on the screen right now, as the
+    // window system has it (the toolkit's own idea can lag behind a window
+    // manager that has just framed or moved the window).
+    virtual QPoint clientPosition(QWidget* window) { return window->geometry().topLeft(); }
+
     // Calls handler whenever the window manager changes the window's frame
     // on its own (it may redraw a fixed-size window without its resize
     // handle once it is mapped), so outer sizes can be kept.

@@ -422,6 +422,17 @@ bool X11WindowManager::readExtents(std::uint32_t id, QMargins* extents)
     return true;
 }
 
+QPoint X11WindowManager::clientPosition(QWidget* window)
+{
+    QWidget* top = window->window();
+    QWindow* handle = top->windowHandle();
+    if (!toolkitConnection() || !handle || !top->isVisible() || !ensureConnection())
+        return WindowManager::clientPosition(top);
+    // Everything the toolkit asked of the server comes first.
+    sync(toolkitConnection());
+    return clientPosition(static_cast<std::uint32_t>(handle->winId()));
+}
+
 QPoint X11WindowManager::clientPosition(std::uint32_t id)
 {
     Reply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(

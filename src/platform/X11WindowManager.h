@@ -61,6 +61,7 @@ public:
     QMargins frameExtents(QWidget* window) override;
     void startMove(QWidget* window) override;
     void onFrameChange(QWidget* window, std::function<void()> handler) override;
+    QPoint clientPosition(QWidget* window) override;
 
     // The frame taken where no window manager draws one: 3 pixels on every
     // side, and a 19-pixel title bar on top while the title bar is shown.
