@@ -43,12 +43,10 @@ void MainWindow::List1_Click()
     Check2->setCheckState(flagState(record.midiFlag));
     for (QLabel* label : rankp)
         label->hide();
-    // The inner display of a flag box may have read the record again: use the buffer now.
-    const SongRecord& shown = state_.recordBuffer;
-    if (shown.rank < rankp.size())
-        rankp[shown.rank]->show();
-    Text2->setText(bpmText(shown.bpm));
-    Text5->setText(QString::number(shown.level));
+    if (record.rank < rankp.size())
+        rankp[record.rank]->show();
+    Text2->setText(bpmText(record.bpm));
+    Text5->setText(QString::number(record.level));
     Label7->setText(QString::number(state_.currentPosition + 1));
 }
 
