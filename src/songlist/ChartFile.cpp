@@ -145,7 +145,9 @@ double timeInMeasure(const MeasureTiming& m, double position)
 QString ChartFile::load(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a named pipe would otherwise hold the open until a writer
+    // comes; it is refused below as not a regular file.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return QString::fromLocal8Bit(std::strerror(errno));
     struct stat st {};
@@ -166,6 +168,7 @@ QString ChartFile::load(const QString& path)
         ::close(fd);
         return QStringLiteral("too large for a chart (%1 bytes)").arg(qint64(st.st_size));
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     QByteArray bytes;
     bytes.resize(static_cast<qsizetype>(st.st_size));

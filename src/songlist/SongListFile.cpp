@@ -32,7 +32,9 @@ QString SongListFile::open(const QString& path)
 {
     close();
     const QByteArray native = path.toLocal8Bit();
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may
+    // never come, before any window is shown; the pipe is refused below.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return QString::fromLocal8Bit(std::strerror(errno));
     struct stat st {};
@@ -42,6 +44,7 @@ QString SongListFile::open(const QString& path)
         return err == EISDIR ? QString::fromLocal8Bit(std::strerror(err))
                              : QStringLiteral("Not a regular file");
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     eof_ = false;
     return {};

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace songrack;
 
@@ -148,8 +149,12 @@ TEST(ChartFile, LoadReportsWhyItCannotRead)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("just some words\nno chart here\n");
     }
+    // A named pipe is refused at once, not waited on until something writes.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.bms"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const std::pair<QString, QString> cases[] = {
         {dir.filePath(QStringLiteral("missing.bms")), QStringLiteral("No such file or directory")},
+        {pipe, QStringLiteral("not a regular file")},
         {dir.path(), QStringLiteral("Is a directory")},
         {empty, QStringLiteral("holds no chart lines")},
         {text, QStringLiteral("holds no chart lines")},

@@ -3,8 +3,10 @@
 #include "support/ListFixture.h"
 #include "support/QtPrinters.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace songrack;
 
@@ -93,6 +95,10 @@ TEST(SongListFile, OpenFailuresSayWhy)
     SongListFile file;
     EXPECT_EQ(file.open(dir.filePath("missing.spq")), QStringLiteral("No such file or directory"));
     EXPECT_EQ(file.open(dir.path()), QStringLiteral("Is a directory"));
+    // A named pipe is refused at once, not waited on until something writes.
+    const QString pipe = dir.filePath("pipe.spq");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(file.open(pipe), QStringLiteral("Not a regular file"));
     EXPECT_FALSE(file.isOpen());
 }
 
