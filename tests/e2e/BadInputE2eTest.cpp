@@ -1,6 +1,7 @@
 // Bad input against the built program on a real desktop: lists that cannot be
-// loaded, lists with odd bytes, a list cut short while the program reads it,
-// a player that is not there or cannot run, no X display, no sound server.
+// loaded (missing, a folder, a named pipe, unreadable, empty), lists with odd
+// bytes, a list cut short while the program reads it, a player that is not
+// there or cannot run, no X display, no sound server.
 // Every case ends in a clear message or a sound state, never in a crash, and
 // the list file holds the same bytes afterwards: the program only reads it.
 
@@ -172,6 +173,11 @@ const BadInput badInputs[] = {
          s.list = s.path(QStringLiteral("folder.sdt"));
          ASSERT_TRUE(QDir().mkpath(s.list));
      }},
+    {"a named pipe", Outcome::Refused, "Not a regular file", nullptr,
+     [](Scene& s) {
+         s.list = s.path(QStringLiteral("pipe.spq"));
+         ASSERT_EQ(::mkfifo(QFile::encodeName(s.list).constData(), 0600), 0);
+     }},
     {"a file the user may not read", Outcome::Refused, "Permission denied", nullptr, unreadableList},
     {"an empty file", Outcome::Refused, "it holds no songs", nullptr,
      [](Scene& s) { s.list = ListFixture().writeTo(s.path(QStringLiteral("empty.spq"))); }},
@@ -305,8 +311,9 @@ TEST_P(BadInputE2eTest, GivesAClearMessageOrASoundStateAndLeavesTheListAlone)
     Scene s;
     s.folder = dir.path();
     ASSERT_NO_FATAL_FAILURE(c.prepare(s));
-    const QByteArray before = fileBytes(s.list);
+    // Only a regular file is read: reading a named pipe would wait for a writer.
     const QFileInfo listInfo(s.list);
+    const QByteArray before = listInfo.isFile() ? fileBytes(s.list) : QByteArray();
 
     const QString program = QDir(s.programFolder.isEmpty() ? binDir() : s.programFolder).filePath(QStringLiteral("songrack"));
     RunningProgram app(s.runAs.isEmpty() ? program : s.runAs.first());
