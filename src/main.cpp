@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
+#include <xcb/xcb.h>
 #include <memory>
 
 namespace {
@@ -40,6 +41,14 @@ bool sessionBusAtHand()
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
+bool canReachDisplay()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reached = !xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    return reached;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -52,6 +61,14 @@ int main(int argc, char** argv)
     // (XWayland on a Wayland desktop) unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+
+    // Without an X display the toolkit would abort; say what is wrong instead.
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && !canReachDisplay()) {
+        const QByteArray display = qgetenv("DISPLAY");
+        std::fprintf(stderr, "songrack: cannot open the X display \"%s\": %s\n", display.constData(),
+                     display.isEmpty() ? "DISPLAY is not set" : "it does not answer");
+        return 1;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Songrack"));
