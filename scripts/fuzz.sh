@@ -24,7 +24,7 @@ shift || true
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=(songlist_fuzzer chart_fuzzer)
 
-command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (apt-get install clang libclang-rt-dev)" >&2; exit 1; }
+"$root/scripts/install-deps.sh" fuzz
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DSONGRACK_FUZZ=ON \
   -DSONGRACK_TESTS=OFF -DSONGRACK_BENCH=OFF >/dev/null

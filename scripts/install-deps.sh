@@ -4,6 +4,7 @@
 #   scripts/install-deps.sh run    what building and running the program needs
 #   scripts/install-deps.sh test   that, plus what the tests, the benchmarks and
 #                                  the headless desktop need (the default)
+#   scripts/install-deps.sh fuzz   that, plus clang and libFuzzer for scripts/fuzz.sh
 #
 # Quick when nothing is missing: the package database is asked first, and the
 # package lists are updated only when something has to be installed. Runs
@@ -30,12 +31,16 @@ test_packages=(
   desktop-file-utils xdg-utils
   libfile-mimeinfo-perl  # the mimetype tool xdg-mime asks for file types
 )
+fuzz_packages=(
+  clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes
+)
 
 case ${1:-test} in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
-  -h|--help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-  *) echo "install-deps: unknown set '$1' (use run or test)" >&2; exit 2 ;;
+  fuzz) wanted=("${run_packages[@]}" "${test_packages[@]}" "${fuzz_packages[@]}") ;;
+  -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  *) echo "install-deps: unknown set '$1' (use run, test or fuzz)" >&2; exit 2 ;;
 esac
 
 # dpkg-query names only the packages it knows; "ii" is installed.

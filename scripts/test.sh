@@ -21,10 +21,11 @@ jobs=${SONGRACK_JOBS:-2}
 
 "$root/scripts/install-deps.sh" test
 
-configure_and_build() { # build-dir cmake-options...
-  local dir=$1; shift
+configure_and_build() { # build-dir targets cmake-options...
+  local dir=$1 targets=$2; shift 2
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -- -j"$jobs"
+  # shellcheck disable=SC2086 # the targets are words
+  cmake --build "$dir" ${targets:+--target $targets} -- -j"$jobs"
 }
 
 # One test at a time: the end-to-end tests share one display, one pointer and
@@ -36,14 +37,16 @@ ctest_options=(--output-on-failure --no-label-summary --timeout 300 -j"${SONGRAC
 status=0
 if [[ ${SONGRACK_SANITIZE:-0} == 1 ]]; then
   sanitize_build=${build}-sanitize
-  configure_and_build "$sanitize_build" -DSONGRACK_SANITIZE=ON -DSONGRACK_TESTS=ON -DSONGRACK_BENCH=OFF
+  # Only the test programs that run here: the end-to-end ones need the desktop.
+  configure_and_build "$sanitize_build" "unit_tests widget_tests" \
+    -DSONGRACK_SANITIZE=ON -DSONGRACK_TESTS=ON -DSONGRACK_BENCH=OFF
   echo "test: unit and widget tests with AddressSanitizer and UndefinedBehaviorSanitizer" >&2
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0} \
   UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
     ctest --test-dir "$sanitize_build" "${ctest_options[@]}" -L 'unit|widget' || status=$?
 fi
 
-configure_and_build "$build" -DSONGRACK_TESTS=ON -DSONGRACK_BENCH=ON
+configure_and_build "$build" "" -DSONGRACK_TESTS=ON -DSONGRACK_BENCH=ON
 
 # The desktop's server logs stay beside ctest's own for a look after a failure.
 export SONGRACK_DESKTOP_LOGS=$build/Testing/desktop-logs

@@ -125,7 +125,7 @@ private:
     void selectRow(int row);
     void readRecord(int recordNumber);
     QString startCommand(const PlayerCommand& command, int showMode);
-    void reportPlayerStartFailure(const QString& program, const QString& reason);
+    void reportLaunchFailure(const QString& text);
     void haltAfterFailedLaunch();
     void showContextMenu(const QPoint& globalPos);
     void startWindowDrag();

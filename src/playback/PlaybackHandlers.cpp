@@ -43,6 +43,14 @@ bool MainWindow::PlayCurrentSong()
     if (state_.shuffle == 1 && position >= 0 && position < lt->count())
         recordNumber = lt->item(position)->text().toInt() + 1;
     readRecord(recordNumber);
+    if (state_.songListFile.atEnd()) {
+        // The file was cut short since loading: there is no chart to name,
+        // and an empty command would only send the watch round and round.
+        reportLaunchFailure(QStringLiteral("Cannot play song %1: %2 no longer holds its record (the file was cut short)")
+                                .arg(position + 1)
+                                .arg(state_.songListPath));
+        return false;
+    }
 
     if (!m_play->isChecked() && m_tb->isChecked() && !m_list->isChecked())
         setWindowTitle(state_.recordBuffer.title);
@@ -53,15 +61,14 @@ bool MainWindow::PlayCurrentSong()
     const QString failure = startCommand(play, ShowNormal);
     if (failure.isEmpty())
         return true;
-    reportPlayerStartFailure(play.program, failure);
+    reportLaunchFailure(QStringLiteral("Cannot start the player %1: %2").arg(play.program, failure));
     return false;
 }
 
-void MainWindow::reportPlayerStartFailure(const QString& program, const QString& reason)
+void MainWindow::reportLaunchFailure(const QString& text)
 {
     // Play stops here rather than racing through the list song after song.
     haltAfterFailedLaunch();
-    const QString text = QStringLiteral("Cannot start the player %1: %2").arg(program, reason);
     std::fprintf(stderr, "songrack: %s\n", qPrintable(text));
     platform_.dialogs.message(this, text);
 }

@@ -325,6 +325,23 @@ TEST_F(Playback, APlayerThatCannotStartIsNamedOnceAndPlayStops)
     EXPECT_FALSE(w().timer1()->isActive());
 }
 
+TEST_F(Playback, ASongWhoseRecordWasCutFromTheFileIsNotLaunchedAndPlayStops)
+{
+    const QString path = ListFixture::numbered(4).writeTo(h.pathOf("cut.spq"));
+    ASSERT_EQ(h.start({ path }), std::nullopt);
+    w().Command5->click();
+    h.takeStartLines();
+    QFile::resize(path, 219 * 2 + 100); // records 3 and 4 gone or partial
+    w().Command7->click();
+    EXPECT_EQ(h.takeStartLines().size(), 2) << "song 2 is still whole";
+    w().Command7->click();
+    EXPECT_EQ(h.takeStartLines(), QStringList { QuitMinimized }) << "no play command without a whole record";
+    ASSERT_EQ(h.dialogs.messages.size(), 1);
+    EXPECT_TRUE(h.dialogs.messages[0].contains(path)) << h.dialogs.messages[0].toStdString();
+    EXPECT_EQ(h.state().playing, 0);
+    EXPECT_FALSE(w().timer1()->isActive());
+}
+
 TEST_F(Playback, ButtonsLeaveTheFocusOnTheIndexList)
 {
     startWithSongs(3);
