@@ -25,7 +25,7 @@ cmake --build "$build" -- -j"${SONGRACK_JOBS:-2}"
 list=${1:-$build/demo/demo.spq}
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   echo "run: no display to show the window on (DISPLAY is not set)." >&2
-  echo "run: start it from a desktop session, or see it headless with scripts/screenshot.sh" >&2
+  echo "run: start it from a desktop session, or see it headless with scripts/screenshots.sh" >&2
   exit 1
 fi
 exec "$build/bin/songrack" "$list"

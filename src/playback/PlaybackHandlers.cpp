@@ -106,27 +106,31 @@ void MainWindow::Command8_Click()
     emit stateChanged();
 }
 
+namespace {
+
+// A player option switch: the option flips between its two texts and the
+// button's colour shows which; the running player is not told.
+void flipOption(QString& option, QPushButton* button, const QString& off, const QString& on,
+                const QColor& onColour, const QColor& offColour)
+{
+    const bool wasOff = option == off;
+    option = wasOff ? on : off;
+    songrack::setBackColour(button, wasOff ? onColour : offColour);
+}
+
+} // namespace
+
 void MainWindow::Command10_Click()
 {
-    if (state_.scoreOption == QLatin1String(" -w-")) {
-        state_.scoreOption = QStringLiteral(" -w+");
-        songrack::setBackColour(Command10, QColor(180, 180, 180));
-    } else {
-        state_.scoreOption = QStringLiteral(" -w-");
-        songrack::setBackColour(Command10, QColor(50, 50, 50));
-    }
+    flipOption(state_.scoreOption, Command10, QStringLiteral(" -w-"), QStringLiteral(" -w+"), QColor(180, 180, 180),
+               QColor(50, 50, 50));
     focusSink();
 }
 
 void MainWindow::Command12_Click()
 {
-    if (state_.pictureOption == QLatin1String(" -a-")) {
-        state_.pictureOption = QStringLiteral(" -a+");
-        songrack::setBackColour(Command12, QColor(212, 220, 125));
-    } else {
-        state_.pictureOption = QStringLiteral(" -a-");
-        songrack::setBackColour(Command12, QColor(60, 60, 40));
-    }
+    flipOption(state_.pictureOption, Command12, QStringLiteral(" -a-"), QStringLiteral(" -a+"),
+               QColor(212, 220, 125), QColor(60, 60, 40));
     focusSink();
 }
 
