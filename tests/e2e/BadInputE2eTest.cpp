@@ -263,16 +263,7 @@ protected:
         }
     }
 
-    void dismiss(quint64 box)
-    {
-        desktop::activate(box);
-        desktop::key(QStringLiteral("Return"));
-        QElapsedTimer timer;
-        timer.start();
-        while (desktop::isViewable(box) && timer.elapsed() < 5000)
-            QThread::msleep(50);
-        EXPECT_FALSE(desktop::isViewable(box)) << "the box stayed after Return";
-    }
+    void dismiss(quint64 box) { EXPECT_TRUE(desktop::dismissBox(box)) << "the box stayed after Return"; }
 
     // Waits until the player's log holds a line with this event.
     bool waitForPlayerEvent(const RunningProgram& app, const QString& event, int timeoutMs = 10000)

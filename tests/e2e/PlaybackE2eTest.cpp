@@ -678,15 +678,7 @@ TEST_F(PlaybackE2eTest, MissingPlayerIsReportedAndPlayStops)
             QThread::msleep(50);
         }
     };
-    const auto dismiss = [&](quint64 box) {
-        desktop::activate(box);
-        desktop::key(QStringLiteral("Return"));
-        QElapsedTimer timer;
-        timer.start();
-        while (desktop::isViewable(box) && timer.elapsed() < 5000)
-            QThread::msleep(50);
-        EXPECT_FALSE(desktop::isViewable(box)) << "the box stayed after Return";
-    };
+    const auto dismiss = [](quint64 box) { EXPECT_TRUE(desktop::dismissBox(box)) << "the box stayed after Return"; };
 
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("Play number " + std::to_string(round));

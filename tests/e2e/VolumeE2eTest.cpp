@@ -43,18 +43,7 @@ struct Levels {
 
 std::ostream& operator<<(std::ostream& os, const Levels& l) { return os << l.left << "/" << l.right; }
 
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        if (condition())
-            return true;
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(25);
-    }
-}
+using desktop::eventually;
 
 std::optional<Levels> sinkLevels()
 {

@@ -57,19 +57,7 @@ std::string text(const Rect& r)
         + std::to_string(r.y);
 }
 
-// Polls until the condition holds or the time is up; true when it held.
-bool eventually(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        if (condition())
-            return true;
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(25);
-    }
-}
+using desktop::eventually;
 
 bool near(int a, int b, int tolerance = 1) { return std::abs(a - b) <= tolerance; }
 

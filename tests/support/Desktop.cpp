@@ -282,6 +282,26 @@ void key(const QString& keys)
             + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
 }
 
+bool dismissBox(quint64 box)
+{
+    activate(box);
+    key(QStringLiteral("Return"));
+    return eventually([box] { return !isViewable(box); });
+}
+
+bool eventually(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (condition())
+            return true;
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(25);
+    }
+}
+
 bool screenshot(const QString& path)
 {
     return runTool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}).ok();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -99,6 +100,12 @@ void activate(quint64 window);
 bool moveWindow(quint64 window, int x, int y, int timeoutMs = 5000);
 // Keys in xdotool's names ("Return", "ctrl+a"), sent to the focused window.
 void key(const QString& keys);
+// Answers a message box as a person does: brings it to the front and presses
+// Return. True when the box went away within five seconds.
+bool dismissBox(quint64 box);
+
+// Polls until the condition holds or the time is up; true when it held.
+bool eventually(const std::function<bool()>& condition, int timeoutMs = 5000);
 
 // Screenshots through ImageMagick's import. The window variant crops the
 // screen to the window's frame, so it shows what a person sees.
