@@ -127,6 +127,7 @@ private:
     QString startCommand(const PlayerCommand& command, int showMode);
     void reportLaunchFailure(const QString& text);
     void haltAfterFailedLaunch();
+    void showMove();
     void showContextMenu(const QPoint& globalPos);
     void startWindowDrag();
     QPoint knobOrigin();

@@ -134,17 +134,24 @@ void MainWindow::Command12_Click()
     focusSink();
 }
 
+// After Previous or Next: while playing the new song starts (a launch that
+// fails stops play itself), and its row is selected and shown.
+void MainWindow::showMove()
+{
+    if (state_.playing == 1)
+        PlayCurrentSong();
+    selectRow(state_.currentPosition);
+    List1_Click();
+    focusSink();
+    emit stateChanged();
+}
+
 void MainWindow::Command6_Click()
 {
     state_.currentPosition -= 1;
     if (state_.currentPosition == -1)
         state_.currentPosition = 0;
-    if (state_.playing == 1 && !PlayCurrentSong())
-        haltAfterFailedLaunch();
-    selectRow(state_.currentPosition);
-    List1_Click();
-    focusSink();
-    emit stateChanged();
+    showMove();
 }
 
 void MainWindow::Command7_Click()
@@ -155,12 +162,7 @@ void MainWindow::Command7_Click()
         if (state_.loop == 0)
             Command8_Click();
     }
-    if (state_.playing == 1 && !PlayCurrentSong())
-        haltAfterFailedLaunch();
-    selectRow(state_.currentPosition);
-    List1_Click();
-    focusSink();
-    emit stateChanged();
+    showMove();
 }
 
 void MainWindow::List1_DblClick()
@@ -170,8 +172,8 @@ void MainWindow::List1_DblClick()
     if (row < 0)
         return;
     state_.currentPosition = row;
-    if (state_.playing == 1 && !PlayCurrentSong())
-        haltAfterFailedLaunch();
+    if (state_.playing == 1)
+        PlayCurrentSong();
     emit stateChanged();
 }
 
