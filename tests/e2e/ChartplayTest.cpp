@@ -6,6 +6,7 @@
 // tells which process ended which song, without any timing in the tests.
 
 #include "support/Desktop.h"
+#include "support/PlayerLog.h"
 
 #include "songlist/Cp932.h"
 
@@ -28,29 +29,9 @@ namespace {
 
 const QString Player = QStringLiteral("chartplay.exe");
 
-struct LogEvent {
-    double ms = 0;
-    long pid = 0;
-    QString event;
-    QString detail;
-};
+using LogEvent = PlayerEvent;
 
-QList<LogEvent> parseLog(const QString& text)
-{
-    QList<LogEvent> events;
-    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
-        const QStringList parts = line.split(u' ');
-        if (parts.size() < 3)
-            continue;
-        LogEvent e;
-        e.ms = parts[0].toDouble();
-        e.pid = parts[1].toLong();
-        e.event = parts[2];
-        e.detail = line.section(u' ', 3);
-        events << e;
-    }
-    return events;
-}
+QList<LogEvent> parseLog(const QString& text) { return parsePlayerLog(text); }
 
 // A chart of the given length in whole measures at 240 BPM (one second
 // each), Shift-JIS like the charts people have.

@@ -3,6 +3,7 @@
 // and who ended it.
 
 #include "support/Desktop.h"
+#include "support/PlayerLog.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,34 +20,9 @@ namespace {
 constexpr int WaitMs = 15000;
 constexpr int PollMs = 50;
 
-struct LogLine {
-    long pid = 0;
-    QString event; // "play", "end quit", ...
-    QString detail;
-};
+using LogLine = PlayerEvent;
 
-// "<ms> <pid> <event> [<details>]"; the two-word events ("end quit") are
-// kept whole.
-QList<LogLine> parseLog(const QString& text)
-{
-    QList<LogLine> lines;
-    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
-        const QStringList parts = line.split(u' ');
-        if (parts.size() < 3)
-            continue;
-        LogLine l;
-        l.pid = parts[1].toLong();
-        l.event = parts[2];
-        int detailFrom = 3;
-        if (l.event == QLatin1String("end") && parts.size() > 3) {
-            l.event += u' ' + parts[3];
-            detailFrom = 4;
-        }
-        l.detail = line.section(u' ', detailFrom);
-        lines << l;
-    }
-    return lines;
-}
+QList<LogLine> parseLog(const QString& text) { return parsePlayerLog(text); }
 
 class MprisE2eTest : public DesktopTest {
 protected:
@@ -170,7 +146,7 @@ TEST_F(MprisE2eTest, PlayerctlPlaysNamesMovesOnAndStops)
     ASSERT_TRUE(playerctl({ QStringLiteral("next") }).ok());
     const auto next = waitForLog([&](const LogLine& l) { return l.event == "play" && l.detail == second; });
     ASSERT_TRUE(next) << "log:\n" << app.playerLog().toStdString();
-    EXPECT_TRUE(waitForLog([&](const LogLine& l) { return l.pid == played->pid && l.event.startsWith("end "); }))
+    EXPECT_TRUE(waitForLog([&](const LogLine& l) { return l.pid == played->pid && l.event == "end"; }))
         << "the first song never ended; log:\n" << app.playerLog().toStdString();
     EXPECT_EQ(waitForAnswer({ QStringLiteral("metadata"), QStringLiteral("title") }, QStringLiteral("Second Long")),
               QStringLiteral("Second Long"));
@@ -182,7 +158,7 @@ TEST_F(MprisE2eTest, PlayerctlPlaysNamesMovesOnAndStops)
     };
     const auto quitsBefore = quitRequests(parseLog(app.playerLog()));
     ASSERT_TRUE(playerctl({ QStringLiteral("stop") }).ok());
-    const auto ended = waitForLog([&](const LogLine& l) { return l.pid == next->pid && l.event == "end quit"; });
+    const auto ended = waitForLog([&](const LogLine& l) { return l.pid == next->pid && l.event == "end" && l.detail.startsWith("quit"); });
     EXPECT_TRUE(ended) << "log:\n" << app.playerLog().toStdString();
     EXPECT_GT(quitRequests(parseLog(app.playerLog())), quitsBefore);
     EXPECT_EQ(waitForAnswer({ QStringLiteral("status") }, QStringLiteral("Stopped")), QStringLiteral("Stopped"));

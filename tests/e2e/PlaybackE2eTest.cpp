@@ -8,6 +8,7 @@
 // watch, which looks for the PLAY window every 2.5 seconds.
 
 #include "support/Desktop.h"
+#include "support/PlayerLog.h"
 #include "support/ListFixture.h"
 
 #include "songlist/Cp932.h"
@@ -65,12 +66,7 @@ QString withoutFillingSpaces(QString text)
 
 // ------------------------------------------------------------ the player log
 
-struct LogLine {
-    double ms = 0;
-    long pid = 0;
-    QString event;
-    QString detail;
-};
+using LogLine = PlayerEvent;
 
 // One chartplay.exe process that the program started: a quit command or a
 // play command, with what it logged.
@@ -120,18 +116,7 @@ public:
         log.text_ = text;
         QMap<long, PlayerRun> byPid;
         long firstPid = 0;
-        for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
-            const QStringList parts = line.split(u' ');
-            if (parts.size() < 3)
-                continue;
-            LogLine l;
-            l.ms = parts[0].toDouble();
-            l.pid = parts[1].toLong();
-            // "end finished" and "end quit 123": the event is the first word.
-            l.event = parts[2];
-            l.detail = line.section(u' ', 3);
-            if (l.detail.isNull())
-                l.detail = QStringLiteral("");
+        for (const LogLine& l : parsePlayerLog(text)) {
             if (firstPid == 0)
                 firstPid = l.pid;
             PlayerRun& run = byPid[l.pid];
