@@ -91,7 +91,7 @@ void BM_StartUpWith999Songs(benchmark::State& state)
     Platform platform = quiet.platform();
     for (auto _ : state) {
         MainWindow window(platform, { path }, QStringLiteral("/opt/songrack"));
-        benchmark::DoNotOptimize(window.Form_Load());
+        benchmark::DoNotOptimize(window.start());
     }
 }
 BENCHMARK(BM_StartUpWith999Songs)->Unit(benchmark::kMillisecond);
@@ -104,11 +104,11 @@ void BM_DetailsDisplay(benchmark::State& state)
     QuietPlatform quiet;
     Platform platform = quiet.platform();
     MainWindow window(platform, { path }, QStringLiteral("/opt/songrack"));
-    window.Form_Load();
+    window.start();
     int row = 0;
     for (auto _ : state) {
         row = (row + 1) % SongListFile::MaxSongs;
-        window.List1->setCurrentRow(row);
+        window.ui().songList->setCurrentRow(row);
     }
 }
 BENCHMARK(BM_DetailsDisplay)->Unit(benchmark::kMicrosecond);
@@ -121,9 +121,9 @@ void BM_ShuffleRebuild999(benchmark::State& state)
     QuietPlatform quiet;
     Platform platform = quiet.platform();
     MainWindow window(platform, { path }, QStringLiteral("/opt/songrack"));
-    window.Form_Load();
+    window.start();
     for (auto _ : state)
-        window.Command2_Click();
+        window.shuffleClicked();
 }
 BENCHMARK(BM_ShuffleRebuild999)->Unit(benchmark::kMillisecond);
 

@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     QObject::connect(&window, &songrack::MainWindow::endRequested, &app,
                      [](int status) { QCoreApplication::exit(status); });
 
-    if (const std::optional<int> ended = window.Form_Load())
+    if (const std::optional<int> ended = window.start())
         return *ended;
 
     // Media keys, panel widgets and playerctl reach the player through the

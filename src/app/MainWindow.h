@@ -23,14 +23,76 @@ namespace songrack {
 
 struct PlayerCommand;
 
-// The main window: the compact jukebox with its fold-out details panel and
-// list panel. It owns the state of the running program and every control;
-// each control carries its toolkit name as its objectName.
+// The main window's controls, by role. Each carries the object name that
+// ui/ControlTable.h pairs with its role, so it can also be found by name.
+struct MainWindowControls {
+    // transport row
+    QPushButton* previousButton = nullptr;
+    QPushButton* playButton = nullptr;
+    QPushButton* nextButton = nullptr;
+    QPushButton* stopButton = nullptr;
+    QPushButton* pictureButton = nullptr;
+    QPushButton* scoreButton = nullptr;
+    QPushButton* listPanelButton = nullptr;
+    // mode row
+    QPushButton* playerPanelButton = nullptr;
+    QPushButton* shuffleButton = nullptr;
+    QPushButton* loopButton = nullptr;
+    QLabel* positionLabel = nullptr;
+    QLabel* slashLabel = nullptr;
+    QLabel* songCountLabel = nullptr;
+    // player panel: details
+    QFrame* detailsBand = nullptr;
+    std::array<QLabel*, 5> detailCaptions {}; // TITLE, GENRE, ARTIST, BPM, PLAYER
+    QLineEdit* titleField = nullptr;
+    QLineEdit* genreField = nullptr;
+    QLineEdit* artistField = nullptr;
+    QLabel* rankCaption = nullptr;
+    std::array<QLabel*, 5> rankLabels {}; // EASY ... ? ? ? ? ?, one shown at a time
+    QCheckBox* bmpFlagBox = nullptr;
+    QLabel* bmpCaption = nullptr;
+    QLineEdit* playerField = nullptr;
+    QLineEdit* bpmField = nullptr;
+    QCheckBox* midiFlagBox = nullptr;
+    QLabel* midiCaption = nullptr;
+    QLabel* levelCaption = nullptr;
+    QLineEdit* levelField = nullptr;
+    // player panel: tool row
+    QFrame* toolBand = nullptr;
+    QPushButton* openListButton = nullptr;
+    QLabel* volumeTrack = nullptr;
+    QWidget* volumeKnob = nullptr;
+    QPushButton* minimiseButton = nullptr;
+    QPushButton* colourButton = nullptr;
+    // list panel
+    QFrame* listBand = nullptr;
+    QListWidget* songList = nullptr;
+    // hidden helpers, below the window's lowest edge
+    QListWidget* indexList = nullptr;
+    QLineEdit* spareText = nullptr;
+    QCheckBox* playerWindowSeenBox = nullptr;
+    QPushButton* focusSinkButton = nullptr;
+    // the watch and the context menu
+    QTimer* watchTimer = nullptr;
+    QMenu* contextMenu = nullptr;
+    QAction* alwaysOnTopItem = nullptr;
+    QAction* titleBarItem = nullptr;
+    QAction* playerPanelItem = nullptr;
+    QAction* listPanelItem = nullptr;
+    QAction* menuSeparator = nullptr;
+    QAction* exitItem = nullptr;
+};
+
+// The main window: the compact jukebox with its fold-out player panel and
+// list panel. It owns the state of the running program and every control.
 //
-// The handlers keep the names the program's documents use. Their bodies are
-// grouped by subsystem: start-up and exits here, the layout in ui/, the
-// details display in songlist/, playback in playback/, the window modes and
-// gestures in ui/, the volume knob in volume/.
+// Its code is split by concern: MainWindow.cpp wires the controls to their
+// handlers and routes mouse events; MainWindowLayout.cpp builds the
+// controls; MainWindowStartup.cpp loads a song list and ends the program;
+// MainWindowPlayback.cpp plays, stops and watches the player;
+// MainWindowDetails.cpp shows a song's details; MainWindowModes.cpp holds the
+// panels, title bar, always-on-top, dragging, the context menu and the
+// colour dialog; MainWindowVolume.cpp the volume knob.
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -43,57 +105,55 @@ public:
 
     // The start-up sequence. Returns an exit status when it ended the program
     // (no path, wrong extension, a file that cannot be loaded at start-up).
-    std::optional<int> Form_Load();
+    std::optional<int> start();
 
     const MainState& state() const { return state_; }
-    QTimer* timer1() const { return Timer1; }
-    QMenu* contextMenu() const { return menu; }
+    const MainWindowControls& ui() const { return ui_; }
 
     // --- start-up and exits
-    void Command11_Click();
-    void Form_Unload();
-    void ed_Click();
+    void openListClicked();
+    // The window is closing: the player is told to quit, then the program ends.
+    void quitPlayerAndEnd();
+    void exitChosen();
 
     // --- details display
-    void List1_Click();
-    void Check1_Click();
-    void Check2_Click();
+    void showSelectedDetails();
 
     // --- playback
-    bool PlayCurrentSong();
-    void Command5_Click();
-    void Command8_Click();
-    void Command10_Click();
-    void Command12_Click();
-    void Command6_Click();
-    void Command7_Click();
-    void List1_DblClick();
-    void Command4_Click();
-    void Timer1_Timer();
-    void Command2_Click();
+    // Starts the song at the current position; false when it could not be
+    // started (play has then stopped with a message).
+    bool playCurrentSong();
+    void playClicked();
+    void stopClicked();
+    void scoreClicked();
+    void pictureClicked();
+    void previousClicked();
+    void nextClicked();
+    void songDoubleClicked();
+    void loopClicked();
+    void shuffleClicked();
+    // The watch's tick: is the player's window still there?
+    void checkPlayerWindow();
 
     // --- window modes, gestures and the colour dialog
-    void Command9_Click();
-    void m_play_Click();
-    void Command3_Click();
-    void m_list_Click();
-    void m_tb_Click();
-    void m_temae_Click();
-    void Command13_Click();
-    void Form_MouseDown(int button, int shift, float x, float y);
-    void Label6_MouseDown(int button, int shift, float x, float y);
-    void Label7_MouseDown(int button, int shift, float x, float y);
-    void Frame2_MouseDown(int button, int shift, float x, float y);
-    void Frame3_MouseDown(int button, int shift, float x, float y);
-    void Label1_MouseDown(int index, int button, int shift, float x, float y);
-    void Command14_Click();
-    ColourDialog* colourDialog() const { return Form2; }
+    void togglePlayerPanel();
+    void toggleListPanel();
+    void toggleTitleBar();
+    void toggleAlwaysOnTop();
+    void minimiseClicked();
+    void showColourDialog();
+    ColourDialog* colourDialog() const { return colourDialog_; }
+    // Presses that stand in for a menu bar and a title bar. buttons may hold
+    // more than one button; at is in the pressed widget's own pixels.
+    void backgroundPressed(Qt::MouseButtons buttons, QPoint at);
+    void counterPressed(Qt::MouseButtons buttons);
+    void bandPressed(Qt::MouseButtons buttons);
 
     // --- volume knob
-    void placeKnob();
-    void picture1_MouseDown(int button, int shift, float x, float y);
-    void picture1_MouseMove(int button, int shift, float x, float y);
-    void picture1_MouseUp(int button, int shift, float x, float y);
+    void placeVolumeKnob();
+    void knobPressed();
+    void knobMoved();
+    void knobReleased();
 
     // The window's outer size in twips, frame included, as last set.
     int outerWidthTwips() const { return outerWidthTwips_; }
@@ -105,9 +165,9 @@ public:
 signals:
     // The program must end now with this exit status.
     void endRequested(int status);
-    // The playing flag, the current position, the shuffle or the loop flag
-    // (or the list itself) may have changed: a handler that can change them
-    // has just run. May come more than once for one press.
+    // Playing, the current position, shuffle or loop (or the list itself)
+    // may have changed: a handler that can change them has just run. May
+    // come more than once for one press.
     void stateChanged();
 
 protected:
@@ -118,85 +178,39 @@ protected:
 private:
     void buildLayout();
     void buildMenu();
+    void describeForAccessibility();
     void connectHandlers();
 
-    // Focus rule: the off-screen Command1 passes the focus on to lt.
-    void focusSink();
+    // After a button press the focus goes to the hidden focus sink, which
+    // hands it on to the index list.
+    void moveFocusToSink();
     void selectRow(int row);
-    void readRecord(int recordNumber);
+    void readRecord(int recordIndex);
+    void fillLists();
     QString startCommand(const PlayerCommand& command, int showMode);
-    void reportLaunchFailure(const QString& text);
-    void haltAfterFailedLaunch();
+    void stopAfterFailedLaunch(const QString& text);
+    void setPlayButtonTip(const QString& tip);
     void showMove();
     void showContextMenu(const QPoint& globalPos);
     void startWindowDrag();
     QPoint knobOrigin();
     void applyOuterSize(bool placeFromWindowSystem = false);
+    // The stderr line and the message box together.
+    void reportError(const QString& text);
 
     // Start-up pieces.
     QString songListPathFromUser();
-    bool loadInto(SongListFile& file, int* recordCount);
     void endProgram(int status, const QString& message = {});
 
     Platform& platform_;
     const QStringList arguments_;
     const QString programDirectoryAtStart_;
     MainState state_;
+    MainWindowControls ui_;
     int outerWidthTwips_ = 0;
     int outerHeightTwips_ = 0;
     bool loaded_ = false;
-
-public:
-    // Controls, named as the program's documents name them.
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command2 = nullptr;
-    QPushButton* Command3 = nullptr;
-    QPushButton* Command4 = nullptr;
-    QPushButton* Command5 = nullptr;
-    QPushButton* Command6 = nullptr;
-    QPushButton* Command7 = nullptr;
-    QPushButton* Command8 = nullptr;
-    QPushButton* Command9 = nullptr;
-    QPushButton* Command10 = nullptr;
-    QPushButton* Command11 = nullptr;
-    QPushButton* Command12 = nullptr;
-    QPushButton* Command13 = nullptr;
-    QPushButton* Command14 = nullptr;
-    std::array<QLabel*, 5> Label1 {};
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    std::array<QLineEdit*, 3> Text1 {};
-    QLineEdit* Text2 = nullptr;
-    QLineEdit* Text3 = nullptr;
-    QLineEdit* Text4 = nullptr;
-    QLineEdit* Text5 = nullptr;
-    QCheckBox* Check1 = nullptr;
-    QCheckBox* Check2 = nullptr;
-    QCheckBox* Check3 = nullptr;
-    QFrame* Frame1 = nullptr;
-    QFrame* Frame2 = nullptr;
-    QFrame* Frame3 = nullptr;
-    QListWidget* List1 = nullptr;
-    QListWidget* lt = nullptr;
-    std::array<QLabel*, 5> rankp {};
-    QWidget* picture1 = nullptr;
-    QTimer* Timer1 = nullptr;
-    QMenu* menu = nullptr;
-    QAction* m_temae = nullptr;
-    QAction* m_tb = nullptr;
-    QAction* m_play = nullptr;
-    QAction* m_list = nullptr;
-    QAction* br = nullptr;
-    QAction* ed = nullptr;
-
-private:
-    QPointer<ColourDialog> Form2;
+    QPointer<ColourDialog> colourDialog_;
 };
 
 } // namespace songrack

@@ -17,18 +17,11 @@ namespace {
 const QString NoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
 const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
-QString withoutTrailingSpaces(QString text)
-{
-    while (text.endsWith(u' '))
-        text.chop(1);
-    return text;
-}
-
 // The player is started in the program's own working folder, so a relative
 // chart path names the file there.
 QString fileUrl(const QString& chartPath)
 {
-    const QString path = withoutTrailingSpaces(chartPath);
+    const QString path = trimTrailingSpaces(chartPath);
     if (path.isEmpty())
         return {};
     return QUrl::fromLocalFile(QDir::current().absoluteFilePath(path)).toString(QUrl::FullyEncoded);
@@ -113,14 +106,11 @@ MprisTrack MprisService::currentTrack() const
     if (!window_)
         return track;
     const MainState& s = window_->state();
-    if (s.songCount <= 0)
+    if (s.queue.songCount() <= 0)
         return track;
 
-    // The same mapping as a launch: through the index list while shuffled.
-    const int position = s.currentPosition;
-    int recordNumber = position + 1;
-    if (s.shuffle == 1 && position >= 0 && position < window_->lt->count())
-        recordNumber = window_->lt->item(position)->text().toInt() + 1;
+    // The same record as a launch: through the shuffled order while shuffled.
+    const int recordNumber = s.queue.currentRecordIndex() + 1;
     if (recordNumber < 1)
         return track;
 
@@ -146,9 +136,9 @@ MprisSnapshot MprisService::snapshot() const
     if (!window_)
         return now;
     const MainState& s = window_->state();
-    now.playing = s.playing == 1;
-    now.shuffle = s.shuffle == 1;
-    now.loop = s.loop != 0;
+    now.playing = s.playing;
+    now.shuffle = s.queue.shuffle();
+    now.loop = s.queue.loop();
     now.track = currentTrack();
     return now;
 }
@@ -238,12 +228,12 @@ MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService* service)
 
 QString MprisPlayerAdaptor::playbackStatus() const
 {
-    return mprisPlaybackStatus(service_->window() && service_->window()->state().playing == 1);
+    return mprisPlaybackStatus(service_->window() && service_->window()->state().playing);
 }
 
 QString MprisPlayerAdaptor::loopStatus() const
 {
-    return mprisLoopStatus(service_->window() && service_->window()->state().loop != 0);
+    return mprisLoopStatus(service_->window() && service_->window()->state().queue.loop());
 }
 
 void MprisPlayerAdaptor::setLoopStatus(const QString& status)
@@ -254,13 +244,13 @@ void MprisPlayerAdaptor::setLoopStatus(const QString& status)
     if (status != QLatin1String("Playlist") && status != QLatin1String("None"))
         return;
     MainWindow* w = service_->window();
-    if ((status == QLatin1String("Playlist")) != (w->state().loop != 0))
-        w->Command4_Click();
+    if ((status == QLatin1String("Playlist")) != (w->state().queue.loop()))
+        w->loopClicked();
 }
 
 bool MprisPlayerAdaptor::shuffle() const
 {
-    return service_->window() && service_->window()->state().shuffle == 1;
+    return service_->window() && service_->window()->state().queue.shuffle();
 }
 
 void MprisPlayerAdaptor::setShuffle(bool on)
@@ -268,8 +258,8 @@ void MprisPlayerAdaptor::setShuffle(bool on)
     if (!service_->acceptsCommands())
         return;
     MainWindow* w = service_->window();
-    if (on != (w->state().shuffle == 1))
-        w->Command2_Click();
+    if (on != (w->state().queue.shuffle()))
+        w->shuffleClicked();
 }
 
 QVariantMap MprisPlayerAdaptor::metadata() const
@@ -280,20 +270,20 @@ QVariantMap MprisPlayerAdaptor::metadata() const
 void MprisPlayerAdaptor::Next()
 {
     if (service_->acceptsCommands())
-        service_->window()->Command7_Click();
+        service_->window()->nextClicked();
 }
 
 void MprisPlayerAdaptor::Previous()
 {
     if (service_->acceptsCommands())
-        service_->window()->Command6_Click();
+        service_->window()->previousClicked();
 }
 
 void MprisPlayerAdaptor::Pause()
 {
     // No pause in the player: the song stops.
-    if (service_->acceptsCommands() && service_->window()->state().playing == 1)
-        service_->window()->Command8_Click();
+    if (service_->acceptsCommands() && service_->window()->state().playing)
+        service_->window()->stopClicked();
 }
 
 void MprisPlayerAdaptor::PlayPause()
@@ -301,24 +291,24 @@ void MprisPlayerAdaptor::PlayPause()
     if (!service_->acceptsCommands())
         return;
     MainWindow* w = service_->window();
-    if (w->state().playing == 1)
-        w->Command8_Click();
+    if (w->state().playing)
+        w->stopClicked();
     else
-        w->Command5_Click();
+        w->playClicked();
 }
 
 void MprisPlayerAdaptor::Stop()
 {
     if (service_->acceptsCommands())
-        service_->window()->Command8_Click();
+        service_->window()->stopClicked();
 }
 
 void MprisPlayerAdaptor::Play()
 {
     // Play on the button restarts the song; a media key's Play leaves a
     // playing song alone.
-    if (service_->acceptsCommands() && service_->window()->state().playing != 1)
-        service_->window()->Command5_Click();
+    if (service_->acceptsCommands() && !service_->window()->state().playing)
+        service_->window()->playClicked();
 }
 
 void MprisPlayerAdaptor::Seek(qlonglong) {}

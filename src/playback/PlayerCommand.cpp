@@ -1,5 +1,7 @@
 #include "playback/PlayerCommand.h"
 
+#include "songlist/SongRecord.h"
+
 namespace songrack {
 
 QString playerProgram(const QString& programDirectory)
@@ -15,12 +17,9 @@ PlayerCommand quitCommand(const QString& programDirectory)
 PlayerCommand playCommand(const QString& programDirectory, const QString& pictureOption,
                           const QString& scoreOption, const QString& chartPath)
 {
-    QString path = chartPath;
-    while (path.endsWith(u' '))
-        path.chop(1);
     return { playerProgram(programDirectory),
              { QStringLiteral("-p"), QStringLiteral("-s"), pictureOption.trimmed(), scoreOption.trimmed(),
-               path } };
+               trimTrailingSpaces(chartPath) } };
 }
 
 } // namespace songrack

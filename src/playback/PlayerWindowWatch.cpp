@@ -2,15 +2,9 @@
 
 namespace songrack {
 
-bool FindPlayerWindow(const QString& title, bool* found)
+bool isPlayerWindowTitle(const QString& title)
 {
-    // The lister hands over at most 255 characters, as a 256-character buffer would hold.
-    const QString text = title.left(255);
-    if (text.isEmpty())
-        return true;
-    if (text.startsWith(QLatin1String("PLAY"), Qt::CaseSensitive))
-        *found = true;
-    return true;
+    return QStringView(title).left(255).startsWith(QLatin1String("PLAY"), Qt::CaseSensitive);
 }
 
 } // namespace songrack

@@ -4,9 +4,9 @@
 
 namespace songrack {
 
-// Looks at one top-level window title for the player's window: its first
-// four characters are "PLAY", case-sensitive. Marks found and returns true so
-// that every window is visited, also after a match.
-bool FindPlayerWindow(const QString& title, bool* found);
+// Is this top-level window title the player's window? Its first four
+// characters are "PLAY", case-sensitive. Only the first 255 characters of a
+// title count, as the window listing hands them over.
+bool isPlayerWindowTitle(const QString& title);
 
 } // namespace songrack

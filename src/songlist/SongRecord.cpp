@@ -39,4 +39,13 @@ QString trimSpaces(const QString& text)
     return text.mid(begin, end - begin);
 }
 
+QString trimTrailingSpaces(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ')
+        --end;
+    text.truncate(end);
+    return text;
+}
+
 } // namespace songrack

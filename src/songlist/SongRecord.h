@@ -40,5 +40,8 @@ struct SongRecord {
 
 // Leading and trailing space characters removed; nothing else.
 QString trimSpaces(const QString& text);
+// Trailing space characters removed: a fixed-width field's filling, which is
+// no part of the text (a chart path may begin with a space).
+QString trimTrailingSpaces(QString text);
 
 } // namespace songrack

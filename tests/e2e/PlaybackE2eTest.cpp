@@ -13,6 +13,7 @@
 
 #include "songlist/Cp932.h"
 #include "songlist/SongListFile.h"
+#include "songlist/SongRecord.h"
 #include "ui/Twips.h"
 
 #include <QDir>
@@ -55,13 +56,6 @@ double monotonicMs()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
-
-QString withoutFillingSpaces(QString text)
-{
-    while (text.endsWith(u' '))
-        text.chop(1);
-    return text;
 }
 
 // ------------------------------------------------------------ the player log
@@ -275,7 +269,7 @@ QList<ListedSong> songsOf(const QString& listPath)
     EXPECT_TRUE(file.open(listPath).isEmpty()) << listPath.toStdString();
     SongRecord record;
     for (int n = 1; file.read(n, &record); ++n)
-        songs << ListedSong{record.title, withoutFillingSpaces(record.chartPath)};
+        songs << ListedSong{record.title, trimTrailingSpaces(record.chartPath)};
     return songs;
 }
 

@@ -12,7 +12,7 @@ std::optional<int> MainWindowHarness::start(const QStringList& arguments)
 {
     window = std::make_unique<MainWindow>(platform, arguments, ProgramDirectory);
     QObject::connect(window.get(), &MainWindow::endRequested, [this](int status) { endRequests.append(status); });
-    return window->Form_Load();
+    return window->start();
 }
 
 std::optional<int> MainWindowHarness::startWith(const ListFixture& list, const QString& fileName)
@@ -45,12 +45,12 @@ static QStringList rowsOf(const QListWidget* list)
 
 QStringList MainWindowHarness::displayRows() const
 {
-    return rowsOf(window->List1);
+    return rowsOf(window->ui().songList);
 }
 
 QStringList MainWindowHarness::indexRows() const
 {
-    return rowsOf(window->lt);
+    return rowsOf(window->ui().indexList);
 }
 
 } // namespace songrack

@@ -42,7 +42,7 @@ TEST(PlayerCommand, TheChartPathIsOneArgumentWithOnlyItsFillingRemoved)
     }
 }
 
-TEST(FindPlayerWindow, MatchesTitlesThatBeginWithPlayInCapitals)
+TEST(PlayerWindowTitle, BeginsWithPlayInCapitals)
 {
     const struct {
         QString title;
@@ -54,11 +54,8 @@ TEST(FindPlayerWindow, MatchesTitlesThatBeginWithPlayInCapitals)
         { QStringLiteral("PLA"), false },          { QString(), false },
         { QString(255, u'x') + "PLAY", false },
     };
-    for (const auto& c : cases) {
-        bool found = false;
-        EXPECT_TRUE(FindPlayerWindow(c.title, &found)) << "the enumeration always goes on";
-        EXPECT_EQ(found, c.matches) << c.title.toStdString();
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(isPlayerWindowTitle(c.title), c.matches) << c.title.toStdString();
 }
 
 TEST(Shuffle, IsAPermutationOfTheFirstSlotsAndLeavesTheRestAlone)

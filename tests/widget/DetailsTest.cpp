@@ -10,7 +10,7 @@ int visibleRank(MainWindow& w)
 {
     int shown = -1;
     for (int i = 0; i < 5; ++i) {
-        if (!w.rankp[i]->isHidden()) {
+        if (!w.ui().rankLabels[i]->isHidden()) {
             if (shown != -1)
                 return -2; // more than one
             shown = i;
@@ -35,19 +35,19 @@ TEST(Details, ShowEveryFieldOfTheSelectedRecord)
                  .midi(0)
                  .bmp(1));
     ASSERT_EQ(h.startWith(list), std::nullopt);
-    h.w().List1->setCurrentRow(1);
+    h.w().ui().songList->setCurrentRow(1);
 
-    EXPECT_EQ(h.w().Text1[0]->text(), QStringLiteral("Title"));
-    EXPECT_EQ(h.w().Text1[1]->text(), QString()) << "a genre of spaces shows as an empty box";
-    EXPECT_EQ(h.w().Text1[2]->text(), QStringLiteral("作曲者"));
-    EXPECT_EQ(h.w().Text4->text(), QStringLiteral("1"));
-    EXPECT_EQ(h.w().Text5->text(), QStringLiteral("12"));
-    EXPECT_EQ(h.w().Text2->text(), QStringLiteral("145.5"));
-    EXPECT_EQ(h.w().Check1->checkState(), Qt::Checked) << "Check1 shows the BMP flag";
-    EXPECT_EQ(h.w().Check2->checkState(), Qt::Unchecked) << "Check2 shows the MIDI flag";
+    EXPECT_EQ(h.w().ui().titleField->text(), QStringLiteral("Title"));
+    EXPECT_EQ(h.w().ui().genreField->text(), QString()) << "a genre of spaces shows as an empty box";
+    EXPECT_EQ(h.w().ui().artistField->text(), QStringLiteral("作曲者"));
+    EXPECT_EQ(h.w().ui().playerField->text(), QStringLiteral("1"));
+    EXPECT_EQ(h.w().ui().levelField->text(), QStringLiteral("12"));
+    EXPECT_EQ(h.w().ui().bpmField->text(), QStringLiteral("145.5"));
+    EXPECT_EQ(h.w().ui().bmpFlagBox->checkState(), Qt::Checked) << "Check1 shows the BMP flag";
+    EXPECT_EQ(h.w().ui().midiFlagBox->checkState(), Qt::Unchecked) << "Check2 shows the MIDI flag";
     EXPECT_EQ(visibleRank(h.w()), 3);
-    EXPECT_EQ(h.w().rankp[3]->text(), QStringLiteral("V HEAD"));
-    EXPECT_EQ(h.w().Label7->text(), QStringLiteral("1")) << "a click leaves the current position alone";
+    EXPECT_EQ(h.w().ui().rankLabels[3]->text(), QStringLiteral("V HEAD"));
+    EXPECT_EQ(h.w().ui().positionLabel->text(), QStringLiteral("1")) << "a click leaves the current position alone";
 }
 
 TEST(Details, RankLabelsAndFlagBoxesFollowTheRecordAndOutOfRangeShowsNothing)
@@ -71,14 +71,14 @@ TEST(Details, RankLabelsAndFlagBoxesFollowTheRecordAndOutOfRangeShowsNothing)
         list.add(FixtureRecord::song("x").rank(c.rank).midi(c.midi).bmp(c.bmp));
     ASSERT_EQ(h.startWith(list), std::nullopt);
     for (size_t i = 0; i < std::size(cases); ++i) {
-        h.w().List1->setCurrentRow(int(i) + 1);
+        h.w().ui().songList->setCurrentRow(int(i) + 1);
         EXPECT_EQ(visibleRank(h.w()), cases[i].shownRank) << "rank " << int(cases[i].rank);
-        EXPECT_EQ(h.w().Check2->checkState(), cases[i].midiBox) << "midi " << int(cases[i].midi);
-        EXPECT_EQ(h.w().Check1->checkState(), cases[i].bmpBox) << "bmp " << int(cases[i].bmp);
+        EXPECT_EQ(h.w().ui().midiFlagBox->checkState(), cases[i].midiBox) << "midi " << int(cases[i].midi);
+        EXPECT_EQ(h.w().ui().bmpFlagBox->checkState(), cases[i].bmpBox) << "bmp " << int(cases[i].bmp);
     }
     const char* captions[] = { "EASY", "NOMAL", "HEAD", "V HEAD", "? ? ? ? ?" };
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(h.w().rankp[i]->text(), QLatin1String(captions[i]));
+        EXPECT_EQ(h.w().ui().rankLabels[i]->text(), QLatin1String(captions[i]));
 }
 
 TEST(Details, AClickOnAFlagBoxSnapsBackToTheRecord)
@@ -88,10 +88,10 @@ TEST(Details, AClickOnAFlagBoxSnapsBackToTheRecord)
     list.add(FixtureRecord::song("a").midi(0).bmp(2));
     ASSERT_EQ(h.startWith(list), std::nullopt);
     for (int clicks = 0; clicks < 3; ++clicks) {
-        h.w().Check1->click();
-        h.w().Check2->click();
-        EXPECT_EQ(h.w().Check1->checkState(), Qt::PartiallyChecked);
-        EXPECT_EQ(h.w().Check2->checkState(), Qt::Unchecked);
+        h.w().ui().bmpFlagBox->click();
+        h.w().ui().midiFlagBox->click();
+        EXPECT_EQ(h.w().ui().bmpFlagBox->checkState(), Qt::PartiallyChecked);
+        EXPECT_EQ(h.w().ui().midiFlagBox->checkState(), Qt::Unchecked);
     }
 }
 
@@ -102,11 +102,11 @@ TEST(Details, AFlagBoxClickWithNoSelectedRowLeavesTheDetails)
     list.add(FixtureRecord::song("a").bmp(1));
     list.add(FixtureRecord::song("b").bmp(0));
     ASSERT_EQ(h.startWith(list), std::nullopt);
-    h.w().Command2->click(); // the shuffle rebuild leaves no row selected
-    ASSERT_EQ(h.w().List1->currentRow(), -1);
-    const QString before = h.w().Text1[0]->text();
-    h.w().Check1->click();
-    EXPECT_EQ(h.w().Text1[0]->text(), before);
+    h.w().ui().shuffleButton->click(); // the shuffle rebuild leaves no row selected
+    ASSERT_EQ(h.w().ui().songList->currentRow(), -1);
+    const QString before = h.w().ui().titleField->text();
+    h.w().ui().bmpFlagBox->click();
+    EXPECT_EQ(h.w().ui().titleField->text(), before);
 }
 
 TEST(Details, ARecordTruncatedSinceLoadingShowsWhatIsThere)
@@ -115,11 +115,11 @@ TEST(Details, ARecordTruncatedSinceLoadingShowsWhatIsThere)
     const QString path = ListFixture::numbered(3).writeTo(h.pathOf("a.spq"));
     ASSERT_EQ(h.start({ path }), std::nullopt);
     QFile::resize(path, 219 * 2 + 20);
-    h.w().List1->setCurrentRow(2);
-    EXPECT_EQ(h.w().Text1[0]->text(), QStringLiteral("Song 3"));
+    h.w().ui().songList->setCurrentRow(2);
+    EXPECT_EQ(h.w().ui().titleField->text(), QStringLiteral("Song 3"));
     QFile::resize(path, 0);
-    h.w().List1->setCurrentRow(1);
-    EXPECT_EQ(h.w().Text1[0]->text(), QString());
+    h.w().ui().songList->setCurrentRow(1);
+    EXPECT_EQ(h.w().ui().titleField->text(), QString());
 }
 
 TEST(Details, TextBoxesPassTheFocusOnToTheIndexList)
@@ -127,16 +127,16 @@ TEST(Details, TextBoxesPassTheFocusOnToTheIndexList)
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
     MainWindowHarness::activate(&h.w());
-    for (QWidget* box : { static_cast<QWidget*>(h.w().Text1[0]), static_cast<QWidget*>(h.w().Text1[1]),
-                          static_cast<QWidget*>(h.w().Text1[2]), static_cast<QWidget*>(h.w().Text2),
-                          static_cast<QWidget*>(h.w().Text4) }) {
+    for (QWidget* box : { static_cast<QWidget*>(h.w().ui().titleField), static_cast<QWidget*>(h.w().ui().genreField),
+                          static_cast<QWidget*>(h.w().ui().artistField), static_cast<QWidget*>(h.w().ui().bpmField),
+                          static_cast<QWidget*>(h.w().ui().playerField) }) {
         box->setFocus();
         QApplication::processEvents();
-        EXPECT_EQ(QApplication::focusWidget(), h.w().lt) << box->objectName().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), h.w().ui().indexList) << box->objectName().toStdString();
     }
-    h.w().Text5->setFocus();
+    h.w().ui().levelField->setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), h.w().Text5) << "the level box keeps the focus and takes typing";
+    EXPECT_EQ(QApplication::focusWidget(), h.w().ui().levelField) << "the level box keeps the focus and takes typing";
 }
 
 } // namespace

@@ -362,9 +362,9 @@ TEST_F(MprisTest, MethodsFollowTheFocusRuleOfTheButtons)
     startWith(ListFixture::numbered(3));
     MainWindowHarness::activate(&w());
     for (const char* method : { "Play", "Next", "Previous", "Stop", "PlayPause" }) {
-        w().List1->setFocus();
+        w().ui().songList->setFocus();
         call(Player, QString::fromLatin1(method));
-        EXPECT_EQ(QApplication::focusWidget(), w().lt) << method;
+        EXPECT_EQ(QApplication::focusWidget(), w().ui().indexList) << method;
     }
 }
 
@@ -392,9 +392,9 @@ TEST_F(MprisTest, ShuffleAndLoopStatusMirrorTheSwitchesBothWays)
 {
     startWith(ListFixture::numbered(5));
 
-    w().Command4->click(); // LOOP off by hand
+    w().ui().loopButton->click(); // LOOP off by hand
     EXPECT_EQ(takeChanges(), (QVariantMap { { "LoopStatus", QStringLiteral("None") } }));
-    w().Command4->click();
+    w().ui().loopButton->click();
     EXPECT_EQ(takeChanges(), (QVariantMap { { "LoopStatus", QStringLiteral("Playlist") } }));
 
     const struct Write {
@@ -417,10 +417,10 @@ TEST_F(MprisTest, ShuffleAndLoopStatusMirrorTheSwitchesBothWays)
         SCOPED_TRACE(std::string(wr.property) + " = " + wr.value.toString().toStdString());
         const QStringList rowsBefore = h.indexRows();
         set(QString::fromLatin1(wr.property), wr.value);
-        EXPECT_EQ(h.state().shuffle, wr.shuffle);
-        EXPECT_EQ(h.state().loop, wr.loop);
-        EXPECT_EQ(backColour(w().Command4), wr.loop ? QColor(0, 255, 0) : QColor(0, 128, 0));
-        EXPECT_EQ(backColour(w().Command2), wr.shuffle ? QColor(255, 0, 255) : QColor(128, 0, 128));
+        EXPECT_EQ(h.state().queue.shuffle(), wr.shuffle);
+        EXPECT_EQ(h.state().queue.loop(), wr.loop);
+        EXPECT_EQ(backColour(w().ui().loopButton), wr.loop ? QColor(0, 255, 0) : QColor(0, 128, 0));
+        EXPECT_EQ(backColour(w().ui().shuffleButton), wr.shuffle ? QColor(255, 0, 255) : QColor(128, 0, 128));
         if (!wr.tells)
             EXPECT_EQ(h.indexRows(), rowsBefore) << "the list was rebuilt for nothing";
         const QVariantMap changed = takeChanges();
@@ -437,7 +437,7 @@ TEST_F(MprisTest, ShuffleAndLoopStatusMirrorTheSwitchesBothWays)
 TEST_F(MprisTest, ShuffledMetadataFollowsTheIndexList)
 {
     startWith(ListFixture::numbered(8));
-    w().Command2->click(); // RANDOM by hand
+    w().ui().shuffleButton->click(); // RANDOM by hand
     const QStringList order = h.indexRows();
     ASSERT_EQ(order.size(), 8);
     const auto expectSongAt = [&](int position) {
@@ -466,14 +466,14 @@ TEST_F(MprisTest, MetadataLeavesTheWindowsRecordBufferAlone)
     call(Player, QStringLiteral("Play"));
     call(Player, QStringLiteral("Next"));
     call(Player, QStringLiteral("Next"));
-    ASSERT_EQ(h.state().recordBuffer.title.trimmed(), QStringLiteral("Song 3"));
+    ASSERT_EQ(h.state().lastRecord.title.trimmed(), QStringLiteral("Song 3"));
     const bool atEnd = h.state().songListFile.atEnd();
 
     call(Player, QStringLiteral("Stop")); // back to the first row, nothing read
     EXPECT_EQ(takeChanges().value("Metadata").toMap(), songMetadata(1));
     EXPECT_EQ(plainMap(get(Player, QStringLiteral("Metadata"))), songMetadata(1));
     getAll(Player);
-    EXPECT_EQ(h.state().recordBuffer.title.trimmed(), QStringLiteral("Song 3"));
+    EXPECT_EQ(h.state().lastRecord.title.trimmed(), QStringLiteral("Song 3"));
     EXPECT_EQ(h.state().songListFile.atEnd(), atEnd);
 }
 
@@ -532,9 +532,9 @@ TEST_F(MprisTest, NothingRunsWhileADialogWaits)
     call(Root, QStringLiteral("Quit"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(h.launcher.starts.isEmpty());
-    EXPECT_EQ(h.state().currentPosition, 0);
-    EXPECT_EQ(h.state().shuffle, 0);
-    EXPECT_EQ(h.state().loop, 1);
+    EXPECT_EQ(h.state().queue.position(), 0);
+    EXPECT_FALSE(h.state().queue.shuffle());
+    EXPECT_TRUE(h.state().queue.loop());
     EXPECT_TRUE(h.endRequests.isEmpty());
 
     dialog.close();

@@ -33,61 +33,61 @@ protected:
 TEST_F(Playback, PlayQuitsThePlayerThenLaunchesTheCurrentSong)
 {
     startWithSongs(3);
-    w().Command5->click();
+    w().ui().playButton->click();
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(1)) }));
-    EXPECT_EQ(h.state().playing, 1);
-    EXPECT_TRUE(w().timer1()->isActive());
-    EXPECT_EQ(w().timer1()->interval(), 2500);
-    EXPECT_EQ(w().Command5->toolTip(), QStringLiteral("この曲の始めから"));
+    EXPECT_TRUE(h.state().playing);
+    EXPECT_TRUE(w().ui().watchTimer->isActive());
+    EXPECT_EQ(w().ui().watchTimer->interval(), 2500);
+    EXPECT_EQ(w().ui().playButton->toolTip(), QStringLiteral("この曲の始めから"));
     EXPECT_EQ(h.state().playerCommand.join(u' '),
               QStringLiteral("/opt/songrack/chartplay.exe -p -s -a+ -w+ charts/song1.bms"));
 
-    w().Command5->click(); // while playing: the same song from its start
+    w().ui().playButton->click(); // while playing: the same song from its start
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(1)) }));
-    EXPECT_EQ(w().Command5->toolTip(), QStringLiteral("この曲の始めから"));
+    EXPECT_EQ(w().ui().playButton->toolTip(), QStringLiteral("この曲の始めから"));
 }
 
 TEST_F(Playback, StopAlwaysSendsTheQuitAndGoesBackToTheFirstRowNextTime)
 {
     startWithSongs(4);
-    w().Command8->click(); // while stopped
+    w().ui().stopButton->click(); // while stopped
     EXPECT_EQ(h.takeStartLines(), QStringList { QuitNormal });
-    EXPECT_EQ(w().Command5->toolTip(), QStringLiteral("再生"));
+    EXPECT_EQ(w().ui().playButton->toolTip(), QStringLiteral("再生"));
 
-    w().Command7->click();
-    w().Command7->click();
-    w().Command5->click();
+    w().ui().nextButton->click();
+    w().ui().nextButton->click();
+    w().ui().playButton->click();
     h.takeStartLines();
-    w().Command8->click();
+    w().ui().stopButton->click();
     EXPECT_EQ(h.takeStartLines(), QStringList { QuitNormal });
-    EXPECT_EQ(h.state().playing, 0);
-    EXPECT_FALSE(w().timer1()->isActive());
-    EXPECT_EQ(h.state().currentPosition, 0);
-    EXPECT_EQ(w().List1->currentRow(), 2) << "Stop leaves the selection";
-    EXPECT_EQ(w().Label7->text(), QStringLiteral("3")) << "and the position label";
+    EXPECT_FALSE(h.state().playing);
+    EXPECT_FALSE(w().ui().watchTimer->isActive());
+    EXPECT_EQ(h.state().queue.position(), 0);
+    EXPECT_EQ(w().ui().songList->currentRow(), 2) << "Stop leaves the selection";
+    EXPECT_EQ(w().ui().positionLabel->text(), QStringLiteral("3")) << "and the position label";
 
-    w().Command5->click();
+    w().ui().playButton->click();
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(1)) }));
-    EXPECT_EQ(w().List1->currentRow(), 0);
-    EXPECT_EQ(w().Label7->text(), QStringLiteral("1"));
+    EXPECT_EQ(w().ui().songList->currentRow(), 0);
+    EXPECT_EQ(w().ui().positionLabel->text(), QStringLiteral("1"));
 }
 
 TEST_F(Playback, SwitchesChangeTheNextLaunchAndTheirColourOnly)
 {
     startWithSongs(2);
-    w().Command5->click();
+    w().ui().playButton->click();
     h.takeStartLines();
-    w().Command10->click();
-    w().Command12->click();
+    w().ui().scoreButton->click();
+    w().ui().pictureButton->click();
     EXPECT_TRUE(h.launcher.starts.isEmpty()) << "a switch does not restart the song";
-    EXPECT_EQ(backColour(w().Command10), QColor(50, 50, 50));
-    EXPECT_EQ(backColour(w().Command12), QColor(60, 60, 40));
-    w().Command7->click();
+    EXPECT_EQ(backColour(w().ui().scoreButton), QColor(50, 50, 50));
+    EXPECT_EQ(backColour(w().ui().pictureButton), QColor(60, 60, 40));
+    w().ui().nextButton->click();
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(2), "-a-", "-w-") }));
-    w().Command10->click();
-    w().Command12->click();
-    EXPECT_EQ(backColour(w().Command10), QColor(180, 180, 180));
-    EXPECT_EQ(backColour(w().Command12), QColor(212, 220, 125));
+    w().ui().scoreButton->click();
+    w().ui().pictureButton->click();
+    EXPECT_EQ(backColour(w().ui().scoreButton), QColor(180, 180, 180));
+    EXPECT_EQ(backColour(w().ui().pictureButton), QColor(212, 220, 125));
     EXPECT_EQ(h.state().scoreOption, QStringLiteral(" -w+"));
     EXPECT_EQ(h.state().pictureOption, QStringLiteral(" -a+"));
 }
@@ -98,91 +98,91 @@ TEST_F(Playback, TheCaptionBecomesTheUntrimmedTitleOnlyInTheCompactWindow)
     list.add(FixtureRecord::song("  Lead"));
     list.add(FixtureRecord::song("Second"));
     ASSERT_EQ(h.startWith(list), std::nullopt);
-    w().Command5->click();
+    w().ui().playButton->click();
     EXPECT_EQ(w().windowTitle(), QStringLiteral("  Lead") + QString(44, u' '));
 
-    w().Command9->click(); // player panel out: caption stays
-    w().Command7->click();
+    w().ui().playerPanelButton->click(); // player panel out: caption stays
+    w().ui().nextButton->click();
     EXPECT_TRUE(w().windowTitle().startsWith(QLatin1String("  Lead")));
-    w().Command9->click();
-    w().Command3->click(); // list panel out
-    w().Command6->click();
-    w().Command7->click();
+    w().ui().playerPanelButton->click();
+    w().ui().listPanelButton->click(); // list panel out
+    w().ui().previousButton->click();
+    w().ui().nextButton->click();
     EXPECT_TRUE(w().windowTitle().startsWith(QLatin1String("  Lead")));
-    w().Command3->click();
-    w().m_tb->trigger(); // title bar removed
-    w().Command7->click();
+    w().ui().listPanelButton->click();
+    w().ui().titleBarItem->trigger(); // title bar removed
+    w().ui().nextButton->click();
     EXPECT_TRUE(w().windowTitle().startsWith(QLatin1String("  Lead")));
 }
 
 TEST_F(Playback, PreviousStopsAtTheFirstRow)
 {
     startWithSongs(3);
-    w().Command6->click();
-    EXPECT_EQ(h.state().currentPosition, 0);
+    w().ui().previousButton->click();
+    EXPECT_EQ(h.state().queue.position(), 0);
     EXPECT_TRUE(h.launcher.starts.isEmpty()) << "moves while stopped launch nothing";
-    w().Command5->click();
+    w().ui().playButton->click();
     h.takeStartLines();
-    w().Command6->click();
+    w().ui().previousButton->click();
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(1)) }));
 }
 
 TEST_F(Playback, NextAtTheEndWrapsAndWithLoopOffStops)
 {
     startWithSongs(2);
-    w().Command5->click();
-    w().Command7->click();
+    w().ui().playButton->click();
+    w().ui().nextButton->click();
     h.takeStartLines();
-    w().Command7->click(); // loop on: wraps and plays the first
+    w().ui().nextButton->click(); // loop on: wraps and plays the first
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(1)) }));
-    EXPECT_EQ(w().List1->currentRow(), 0);
+    EXPECT_EQ(w().ui().songList->currentRow(), 0);
 
-    w().Command4->click(); // loop off
-    EXPECT_EQ(backColour(w().Command4), QColor(0, 128, 0));
-    w().Command7->click();
+    w().ui().loopButton->click(); // loop off
+    EXPECT_EQ(backColour(w().ui().loopButton), QColor(0, 128, 0));
+    w().ui().nextButton->click();
     h.takeStartLines();
-    w().Command7->click();
+    w().ui().nextButton->click();
     EXPECT_EQ(h.takeStartLines(), QStringList { QuitNormal });
-    EXPECT_EQ(h.state().playing, 0);
-    EXPECT_FALSE(w().timer1()->isActive());
-    EXPECT_EQ(w().List1->currentRow(), 0);
-    EXPECT_EQ(w().Label7->text(), QStringLiteral("1"));
+    EXPECT_FALSE(h.state().playing);
+    EXPECT_FALSE(w().ui().watchTimer->isActive());
+    EXPECT_EQ(w().ui().songList->currentRow(), 0);
+    EXPECT_EQ(w().ui().positionLabel->text(), QStringLiteral("1"));
 
-    w().Command7->click(); // stopped: no launch
-    w().Command7->click(); // wraps with loop off: the quit even though nothing plays
+    w().ui().nextButton->click(); // stopped: no launch
+    w().ui().nextButton->click(); // wraps with loop off: the quit even though nothing plays
     EXPECT_EQ(h.takeStartLines(), QStringList { QuitNormal });
-    w().Command4->click();
-    EXPECT_EQ(backColour(w().Command4), QColor(0, 255, 0));
-    EXPECT_EQ(h.state().loop, 1);
+    w().ui().loopButton->click();
+    EXPECT_EQ(backColour(w().ui().loopButton), QColor(0, 255, 0));
+    EXPECT_TRUE(h.state().queue.loop());
 }
 
 TEST_F(Playback, OneSongWithLoopPlaysItAgain)
 {
     startWithSongs(1);
-    w().Command5->click();
+    w().ui().playButton->click();
     h.takeStartLines();
-    w().Command7->click();
+    w().ui().nextButton->click();
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(1)) }));
-    EXPECT_EQ(h.state().playing, 1);
+    EXPECT_TRUE(h.state().playing);
 }
 
 TEST_F(Playback, ADoubleClickChoosesTheSongAndLaunchesOnlyWhilePlaying)
 {
     startWithSongs(5);
-    w().List1->setCurrentRow(3);
-    w().List1_DblClick();
-    EXPECT_EQ(h.state().currentPosition, 3);
+    w().ui().songList->setCurrentRow(3);
+    w().songDoubleClicked();
+    EXPECT_EQ(h.state().queue.position(), 3);
     EXPECT_TRUE(h.launcher.starts.isEmpty());
-    w().Command5->click();
+    w().ui().playButton->click();
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(4)) }));
-    w().List1->setCurrentRow(1);
-    w().List1_DblClick();
+    w().ui().songList->setCurrentRow(1);
+    w().songDoubleClicked();
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(2)) }));
 
-    w().Command2->click(); // no row selected after a rebuild
-    w().List1_DblClick();
+    w().ui().shuffleButton->click(); // no row selected after a rebuild
+    w().songDoubleClicked();
     EXPECT_TRUE(h.launcher.starts.isEmpty());
-    EXPECT_EQ(h.state().currentPosition, 1);
+    EXPECT_EQ(h.state().queue.position(), 1);
 }
 
 TEST_F(Playback, TheWatchAdvancesOnlyWhenNoTitleBeginsWithPlay)
@@ -200,13 +200,13 @@ TEST_F(Playback, TheWatchAdvancesOnlyWhenNoTitleBeginsWithPlay)
     for (const auto& c : cases) {
         MainWindowHarness g;
         ASSERT_EQ(g.startWith(ListFixture::numbered(3)), std::nullopt);
-        g.w().Command5->click();
+        g.w().ui().playButton->click();
         g.takeStartLines();
         g.windows.titles = c.titles;
-        g.w().Timer1_Timer();
+        g.w().checkPlayerWindow();
         EXPECT_EQ(g.windows.scans, 1);
-        EXPECT_EQ(g.w().Check3->isChecked(), !c.advances) << c.titles.join('|').toStdString();
-        EXPECT_EQ(g.state().currentPosition, c.advances ? 1 : 0) << c.titles.join('|').toStdString();
+        EXPECT_EQ(g.w().ui().playerWindowSeenBox->isChecked(), !c.advances) << c.titles.join('|').toStdString();
+        EXPECT_EQ(g.state().queue.position(), c.advances ? 1 : 0) << c.titles.join('|').toStdString();
         EXPECT_EQ(g.takeStartLines().size(), c.advances ? 2 : 0);
     }
 }
@@ -217,15 +217,15 @@ TEST_F(Playback, TheWatchRunsOnTheTimerAndTheProgramsOwnCaptionCanHoldIt)
     list.add(FixtureRecord::song("PLAY ME"));
     list.add(FixtureRecord::song("Other"));
     ASSERT_EQ(h.startWith(list), std::nullopt);
-    w().Command5->click();
+    w().ui().playButton->click();
     h.takeStartLines();
     h.windows.titles = { w().windowTitle() }; // the lister sees every window, this one too
     QTest::qWait(2700);
     EXPECT_GE(h.windows.scans, 1);
-    EXPECT_EQ(h.state().currentPosition, 0);
+    EXPECT_EQ(h.state().queue.position(), 0);
     h.windows.titles.clear();
-    w().Timer1_Timer();
-    EXPECT_EQ(h.state().currentPosition, 1);
+    w().checkPlayerWindow();
+    EXPECT_EQ(h.state().queue.position(), 1);
 }
 
 TEST_F(Playback, ShuffleRebuildsTheListsAndLaunchesThroughTheIndexList)
@@ -236,39 +236,39 @@ TEST_F(Playback, ShuffleRebuildsTheListsAndLaunchesThroughTheIndexList)
     ASSERT_EQ(h.startWith(list), std::nullopt);
     const QStringList fileOrder = h.displayRows();
 
-    w().Command2->click();
-    EXPECT_EQ(h.state().shuffle, 1);
-    EXPECT_EQ(backColour(w().Command2), QColor(255, 0, 255));
-    EXPECT_EQ(w().List1->currentRow(), -1);
-    EXPECT_TRUE(w().List1->isVisible());
+    w().ui().shuffleButton->click();
+    EXPECT_TRUE(h.state().queue.shuffle());
+    EXPECT_EQ(backColour(w().ui().shuffleButton), QColor(255, 0, 255));
+    EXPECT_EQ(w().ui().songList->currentRow(), -1);
+    EXPECT_TRUE(w().ui().songList->isVisible());
     const QStringList shuffledIndexes = h.indexRows();
     ASSERT_EQ(shuffledIndexes.size(), 8);
     EXPECT_NE(shuffledIndexes, (QStringList { "0", "1", "2", "3", "4", "5", "6", "7" }));
     for (int r = 0; r < 8; ++r) {
         const int index = shuffledIndexes[r].toInt();
-        EXPECT_EQ(h.state().orderTable[r], index);
+        EXPECT_EQ(h.state().queue.order()[r], index);
         EXPECT_EQ(h.displayRows()[r], QStringLiteral(" Song %1").arg(index + 1).leftJustified(50))
             << "rebuilt rows keep the whole title field";
     }
 
-    w().Command5->click();
+    w().ui().playButton->click();
     const int first = shuffledIndexes[0].toInt();
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(first + 1)) }));
-    w().List1->setCurrentRow(5);
-    EXPECT_TRUE(w().Text1[0]->text().endsWith(QString::number(shuffledIndexes[5].toInt() + 1)))
+    w().ui().songList->setCurrentRow(5);
+    EXPECT_TRUE(w().ui().titleField->text().endsWith(QString::number(shuffledIndexes[5].toInt() + 1)))
         << "details show the record the index list names";
 
-    w().Command2->click();
-    EXPECT_EQ(h.state().shuffle, 0);
-    EXPECT_EQ(backColour(w().Command2), QColor(128, 0, 128));
+    w().ui().shuffleButton->click();
+    EXPECT_FALSE(h.state().queue.shuffle());
+    EXPECT_EQ(backColour(w().ui().shuffleButton), QColor(128, 0, 128));
     EXPECT_EQ(h.indexRows(), (QStringList { "0", "1", "2", "3", "4", "5", "6", "7" }));
     QStringList untrimmed;
     for (const QString& t : fileOrder)
         untrimmed.append((u' ' + t).leftJustified(50));
     EXPECT_EQ(h.displayRows(), untrimmed);
-    EXPECT_EQ(h.state().orderTable[0], first) << "switching off keeps the order table";
+    EXPECT_EQ(h.state().queue.order()[0], first) << "switching off keeps the order table";
 
-    w().Command2->click(); // on again: shuffles from the last order
+    w().ui().shuffleButton->click(); // on again: shuffles from the last order
     EXPECT_NE(h.indexRows(), shuffledIndexes);
 }
 
@@ -279,7 +279,7 @@ TEST(ShuffleDeterminism, TwoRunsGetTheSameOrder)
     if (qEnvironmentVariableIsSet("SONGRACK_PRINT_SHUFFLE")) {
         MainWindowHarness h;
         ASSERT_EQ(h.startWith(ListFixture::numbered(30)), std::nullopt);
-        h.w().Command2->click();
+        h.w().ui().shuffleButton->click();
         std::printf("ORDER %s\n", qPrintable(h.indexRows().join(u',')));
         return;
     }
@@ -307,50 +307,50 @@ TEST_F(Playback, APlayerThatCannotStartIsNamedOnceAndPlayStops)
 {
     startWithSongs(3);
     h.launcher.failWith(QStringLiteral("No such file or directory"));
-    w().Command5->click();
+    w().ui().playButton->click();
     ASSERT_EQ(h.dialogs.messages.size(), 1);
     EXPECT_TRUE(h.dialogs.messages[0].contains(QLatin1String("/opt/songrack/chartplay.exe")));
     EXPECT_TRUE(h.dialogs.messages[0].contains(QLatin1String("No such file or directory")));
-    EXPECT_EQ(h.state().playing, 0);
-    EXPECT_FALSE(w().timer1()->isActive());
-    EXPECT_EQ(w().Command5->toolTip(), QStringLiteral("再生"));
+    EXPECT_FALSE(h.state().playing);
+    EXPECT_FALSE(w().ui().watchTimer->isActive());
+    EXPECT_EQ(w().ui().playButton->toolTip(), QStringLiteral("再生"));
 
     // A failure in the middle of a playing list stops there too.
     h.launcher.failWith({});
-    w().Command5->click();
+    w().ui().playButton->click();
     h.launcher.failWith(QStringLiteral("Permission denied"));
-    w().Timer1_Timer();
+    w().checkPlayerWindow();
     EXPECT_EQ(h.dialogs.messages.size(), 2);
-    EXPECT_EQ(h.state().playing, 0);
-    EXPECT_FALSE(w().timer1()->isActive());
+    EXPECT_FALSE(h.state().playing);
+    EXPECT_FALSE(w().ui().watchTimer->isActive());
 }
 
 TEST_F(Playback, ASongWhoseRecordWasCutFromTheFileIsNotLaunchedAndPlayStops)
 {
     const QString path = ListFixture::numbered(4).writeTo(h.pathOf("cut.spq"));
     ASSERT_EQ(h.start({ path }), std::nullopt);
-    w().Command5->click();
+    w().ui().playButton->click();
     h.takeStartLines();
     QFile::resize(path, 219 * 2 + 100); // records 3 and 4 gone or partial
-    w().Command7->click();
+    w().ui().nextButton->click();
     EXPECT_EQ(h.takeStartLines().size(), 2) << "song 2 is still whole";
-    w().Command7->click();
+    w().ui().nextButton->click();
     EXPECT_EQ(h.takeStartLines(), QStringList { QuitMinimized }) << "no play command without a whole record";
     ASSERT_EQ(h.dialogs.messages.size(), 1);
     EXPECT_TRUE(h.dialogs.messages[0].contains(path)) << h.dialogs.messages[0].toStdString();
-    EXPECT_EQ(h.state().playing, 0);
-    EXPECT_FALSE(w().timer1()->isActive());
+    EXPECT_FALSE(h.state().playing);
+    EXPECT_FALSE(w().ui().watchTimer->isActive());
 }
 
 TEST_F(Playback, ButtonsLeaveTheFocusOnTheIndexList)
 {
     startWithSongs(3);
     MainWindowHarness::activate(&w());
-    for (QPushButton* b : { w().Command2, w().Command3, w().Command4, w().Command5, w().Command6, w().Command7,
-                            w().Command8, w().Command9, w().Command10, w().Command12 }) {
+    for (QPushButton* b : { w().ui().shuffleButton, w().ui().listPanelButton, w().ui().loopButton, w().ui().playButton, w().ui().previousButton, w().ui().nextButton,
+                            w().ui().stopButton, w().ui().playerPanelButton, w().ui().scoreButton, w().ui().pictureButton }) {
         QTest::mouseClick(b, Qt::LeftButton);
         QApplication::processEvents();
-        EXPECT_EQ(QApplication::focusWidget(), w().lt) << b->objectName().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), w().ui().indexList) << b->objectName().toStdString();
     }
 }
 

@@ -26,19 +26,19 @@ TEST(Startup, LoadsEveryTitleTrimmedAndShowsTheFirstSong)
     EXPECT_EQ(h.w().windowTitle(), QStringLiteral("Songrack"));
     EXPECT_EQ(h.displayRows(), (QStringList { "One", "Two", "Three" }));
     EXPECT_EQ(h.indexRows(), (QStringList { "0", "1", "2", "3" })) << "the index list keeps one row more";
-    EXPECT_EQ(h.state().songCount, 3);
-    EXPECT_EQ(h.w().Label6->text(), QStringLiteral("3"));
-    EXPECT_EQ(h.w().List1->currentRow(), 0);
-    EXPECT_EQ(h.w().Label7->text(), QStringLiteral("1"));
-    EXPECT_EQ(h.w().Text1[0]->text(), QStringLiteral("One"));
-    EXPECT_EQ(h.state().loop, 1);
-    EXPECT_EQ(h.state().shuffle, 0);
+    EXPECT_EQ(h.state().queue.songCount(), 3);
+    EXPECT_EQ(h.w().ui().songCountLabel->text(), QStringLiteral("3"));
+    EXPECT_EQ(h.w().ui().songList->currentRow(), 0);
+    EXPECT_EQ(h.w().ui().positionLabel->text(), QStringLiteral("1"));
+    EXPECT_EQ(h.w().ui().titleField->text(), QStringLiteral("One"));
+    EXPECT_TRUE(h.state().queue.loop());
+    EXPECT_FALSE(h.state().queue.shuffle());
     EXPECT_EQ(h.state().pictureOption, QStringLiteral(" -a+"));
     EXPECT_EQ(h.state().scoreOption, QStringLiteral(" -w+"));
-    EXPECT_TRUE(h.w().m_tb->isChecked());
-    EXPECT_FALSE(h.w().m_play->isChecked());
-    EXPECT_FALSE(h.w().m_list->isChecked());
-    EXPECT_EQ(h.w().List1->height(), 40);
+    EXPECT_TRUE(h.w().ui().titleBarItem->isChecked());
+    EXPECT_FALSE(h.w().ui().playerPanelItem->isChecked());
+    EXPECT_FALSE(h.w().ui().listPanelItem->isChecked());
+    EXPECT_EQ(h.w().ui().songList->height(), 40);
     EXPECT_EQ(h.w().outerWidthTwips(), 3460);
     EXPECT_EQ(h.w().outerHeightTwips(), 1160);
     EXPECT_TRUE(h.launcher.starts.isEmpty()) << "start-up sends nothing to the player";
@@ -51,7 +51,7 @@ TEST(Startup, TheWholeArgumentTextIsThePathSoSpacesNeedNoQuotes)
     const QStringList words = path.split(u' ');
     ASSERT_EQ(words.size(), 2);
     EXPECT_EQ(h.start(words), std::nullopt);
-    EXPECT_EQ(h.state().songCount, 2);
+    EXPECT_EQ(h.state().queue.songCount(), 2);
 }
 
 TEST(Startup, AcceptsTheTwoExtensionsInAnyCaseAndEndsQuietlyOnOthers)
@@ -119,10 +119,10 @@ TEST(Startup, NineHundredNinetyNineSongsLoadCompletely)
 {
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(999)), std::nullopt);
-    EXPECT_EQ(h.state().songCount, 999);
-    EXPECT_EQ(h.w().List1->count(), 999);
-    EXPECT_EQ(h.w().List1->item(998)->text(), QStringLiteral("Song 999"));
-    EXPECT_EQ(h.state().orderTable[999], 999) << "the pass that finds the end writes slot 999";
+    EXPECT_EQ(h.state().queue.songCount(), 999);
+    EXPECT_EQ(h.w().ui().songList->count(), 999);
+    EXPECT_EQ(h.w().ui().songList->item(998)->text(), QStringLiteral("Song 999"));
+    EXPECT_EQ(h.state().queue.order()[999], 999) << "the pass that finds the end writes slot 999";
     EXPECT_TRUE(h.dialogs.messages.isEmpty());
 }
 
@@ -130,10 +130,10 @@ TEST(Startup, AThousandSongsLoadTheFirst999AndSayHowManyWereLeftOut)
 {
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(1003)), std::nullopt);
-    EXPECT_EQ(h.state().songCount, 999);
-    EXPECT_EQ(h.w().List1->count(), 999);
-    EXPECT_EQ(h.w().List1->item(998)->text(), QStringLiteral("Song 999"));
-    EXPECT_EQ(h.w().Label6->text(), QStringLiteral("999"));
+    EXPECT_EQ(h.state().queue.songCount(), 999);
+    EXPECT_EQ(h.w().ui().songList->count(), 999);
+    EXPECT_EQ(h.w().ui().songList->item(998)->text(), QStringLiteral("Song 999"));
+    EXPECT_EQ(h.w().ui().songCountLabel->text(), QStringLiteral("999"));
     ASSERT_EQ(h.dialogs.messages.size(), 1);
     EXPECT_TRUE(h.dialogs.messages[0].contains(QLatin1String("last 4 were left out"))) << h.dialogs.messages[0].toStdString();
 }
@@ -143,14 +143,14 @@ TEST(Startup, TheListHasTheKeyboardFocusAndUpDownShowEachSong)
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(3)), std::nullopt);
     MainWindowHarness::activate(&h.w());
-    EXPECT_EQ(QApplication::focusWidget(), h.w().List1);
-    QTest::keyClick(h.w().List1, Qt::Key_Down);
-    EXPECT_EQ(h.w().Text1[0]->text(), QStringLiteral("Song 2"));
-    QTest::keyClick(h.w().List1, Qt::Key_Down);
-    EXPECT_EQ(h.w().Text1[0]->text(), QStringLiteral("Song 3"));
-    QTest::keyClick(h.w().List1, Qt::Key_Up);
-    EXPECT_EQ(h.w().Text1[0]->text(), QStringLiteral("Song 2"));
-    EXPECT_EQ(h.w().Label7->text(), QStringLiteral("1")) << "a selection is not the current position";
+    EXPECT_EQ(QApplication::focusWidget(), h.w().ui().songList);
+    QTest::keyClick(h.w().ui().songList, Qt::Key_Down);
+    EXPECT_EQ(h.w().ui().titleField->text(), QStringLiteral("Song 2"));
+    QTest::keyClick(h.w().ui().songList, Qt::Key_Down);
+    EXPECT_EQ(h.w().ui().titleField->text(), QStringLiteral("Song 3"));
+    QTest::keyClick(h.w().ui().songList, Qt::Key_Up);
+    EXPECT_EQ(h.w().ui().titleField->text(), QStringLiteral("Song 2"));
+    EXPECT_EQ(h.w().ui().positionLabel->text(), QStringLiteral("1")) << "a selection is not the current position";
 }
 
 TEST(Exit, ClosingTheWindowSendsTheQuitCommandAndEnds)
@@ -176,7 +176,7 @@ TEST(Exit, TheMenuExitEndsAtOnceWithoutTheQuitCommand)
 {
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
-    h.w().ed->trigger();
+    h.w().ui().exitItem->trigger();
     EXPECT_TRUE(h.launcher.starts.isEmpty());
     EXPECT_EQ(h.endRequests, QList<int> { 0 });
 }
@@ -187,19 +187,19 @@ TEST(Reopen, KeepsThePositionAndLoadsTheNewFile)
     h.dialogs.openAnswers = { ListFixture::numbered(8).writeTo(h.pathOf("a.spq")) };
     ASSERT_EQ(h.start({}), std::nullopt);
     for (int i = 0; i < 5; ++i)
-        h.w().Command7->click();
-    ASSERT_EQ(h.state().currentPosition, 5);
+        h.w().ui().nextButton->click();
+    ASSERT_EQ(h.state().queue.position(), 5);
 
     ListFixture other;
     for (int i = 1; i <= 7; ++i)
         other.add(FixtureRecord::song(QStringLiteral("Other %1").arg(i)));
     h.dialogs.openAnswers = { other.writeTo(h.pathOf("b.sdt")) };
-    h.w().Command11->click();
+    h.w().ui().openListButton->click();
     EXPECT_TRUE(h.w().isVisible());
-    EXPECT_EQ(h.w().List1->currentRow(), 5);
-    EXPECT_EQ(h.w().Label7->text(), QStringLiteral("6"));
-    EXPECT_EQ(h.w().Text1[0]->text(), QStringLiteral("Other 6"));
-    EXPECT_EQ(h.state().songCount, 7);
+    EXPECT_EQ(h.w().ui().songList->currentRow(), 5);
+    EXPECT_EQ(h.w().ui().positionLabel->text(), QStringLiteral("6"));
+    EXPECT_EQ(h.w().ui().titleField->text(), QStringLiteral("Other 6"));
+    EXPECT_EQ(h.state().queue.songCount(), 7);
 }
 
 TEST(Reopen, ACancelledDialogLoadsTheFileChosenLast)
@@ -207,10 +207,10 @@ TEST(Reopen, ACancelledDialogLoadsTheFileChosenLast)
     MainWindowHarness h;
     h.dialogs.openAnswers = { ListFixture::numbered(4).writeTo(h.pathOf("a.spq")) };
     ASSERT_EQ(h.start({}), std::nullopt);
-    h.w().Command11->click(); // dialog cancelled
+    h.w().ui().openListButton->click(); // dialog cancelled
     EXPECT_EQ(h.dialogs.filters.size(), 2);
     EXPECT_TRUE(h.endRequests.isEmpty());
-    EXPECT_EQ(h.state().songCount, 4);
+    EXPECT_EQ(h.state().queue.songCount(), 4);
     EXPECT_TRUE(h.w().isVisible());
 }
 
@@ -220,9 +220,9 @@ TEST(Reopen, WithAPathOnTheCommandLineReloadsThatFileWithoutADialog)
     const QString path = ListFixture::numbered(3).writeTo(h.pathOf("a.spq"));
     ASSERT_EQ(h.start({ path }), std::nullopt);
     ListFixture::numbered(5).writeTo(path);
-    h.w().Command11->click();
+    h.w().ui().openListButton->click();
     EXPECT_TRUE(h.dialogs.filters.isEmpty());
-    EXPECT_EQ(h.state().songCount, 5);
+    EXPECT_EQ(h.state().queue.songCount(), 5);
 }
 
 TEST(Reopen, AFileThatCannotBeLoadedLeavesTheProgramAsItWas)
@@ -230,23 +230,23 @@ TEST(Reopen, AFileThatCannotBeLoadedLeavesTheProgramAsItWas)
     MainWindowHarness h;
     h.dialogs.openAnswers = { ListFixture::numbered(6).writeTo(h.pathOf("a.spq")) };
     ASSERT_EQ(h.start({}), std::nullopt);
-    h.w().Command7->click();
-    h.w().Command7->click();
-    h.w().Command4->click(); // loop off
-    h.w().Command5->click(); // playing
+    h.w().ui().nextButton->click();
+    h.w().ui().nextButton->click();
+    h.w().ui().loopButton->click(); // loop off
+    h.w().ui().playButton->click(); // playing
     h.dialogs.openAnswers = { h.pathOf("missing.spq") };
-    h.w().Command11->click();
+    h.w().ui().openListButton->click();
 
     EXPECT_TRUE(h.w().isVisible());
     EXPECT_TRUE(h.endRequests.isEmpty());
     ASSERT_EQ(h.dialogs.messages.size(), 1);
     EXPECT_TRUE(h.dialogs.messages[0].contains(h.pathOf("missing.spq")));
-    EXPECT_EQ(h.state().songCount, 6);
-    EXPECT_EQ(h.state().currentPosition, 2);
-    EXPECT_EQ(h.state().loop, 0);
-    EXPECT_EQ(h.state().playing, 1);
-    EXPECT_TRUE(h.w().timer1()->isActive()) << "the watch goes on";
-    EXPECT_EQ(h.w().Text1[0]->text(), QStringLiteral("Song 3"));
+    EXPECT_EQ(h.state().queue.songCount(), 6);
+    EXPECT_EQ(h.state().queue.position(), 2);
+    EXPECT_FALSE(h.state().queue.loop());
+    EXPECT_TRUE(h.state().playing);
+    EXPECT_TRUE(h.w().ui().watchTimer->isActive()) << "the watch goes on";
+    EXPECT_EQ(h.w().ui().titleField->text(), QStringLiteral("Song 3"));
 }
 
 TEST(Reopen, APositionBeyondTheNewListBecomesTheFirstRow)
@@ -255,12 +255,12 @@ TEST(Reopen, APositionBeyondTheNewListBecomesTheFirstRow)
     const QString path = ListFixture::numbered(8).writeTo(h.pathOf("a.spq"));
     ASSERT_EQ(h.start({ path }), std::nullopt);
     for (int i = 0; i < 6; ++i)
-        h.w().Command7->click();
+        h.w().ui().nextButton->click();
     ListFixture::numbered(3).writeTo(path);
-    h.w().Command11->click();
-    EXPECT_EQ(h.state().currentPosition, 0);
-    EXPECT_EQ(h.w().List1->currentRow(), 0);
-    EXPECT_EQ(h.w().Label7->text(), QStringLiteral("1"));
+    h.w().ui().openListButton->click();
+    EXPECT_EQ(h.state().queue.position(), 0);
+    EXPECT_EQ(h.w().ui().songList->currentRow(), 0);
+    EXPECT_EQ(h.w().ui().positionLabel->text(), QStringLiteral("1"));
 }
 
 TEST(Reopen, AWrongExtensionEndsTheRunningProgram)
@@ -269,7 +269,7 @@ TEST(Reopen, AWrongExtensionEndsTheRunningProgram)
     h.dialogs.openAnswers = { ListFixture::numbered(2).writeTo(h.pathOf("a.spq")) };
     ASSERT_EQ(h.start({}), std::nullopt);
     h.dialogs.openAnswers = { h.pathOf("notes.txt") };
-    h.w().Command11->click();
+    h.w().ui().openListButton->click();
     EXPECT_EQ(h.endRequests.size(), 1);
     EXPECT_NE(h.endRequests.value(0), 0);
 }
@@ -279,26 +279,26 @@ TEST(Reopen, ResetsFlagsShuffleAndTheStartUpLook)
     MainWindowHarness h;
     const QString path = ListFixture::numbered(5).writeTo(h.pathOf("a.spq"));
     ASSERT_EQ(h.start({ path }), std::nullopt);
-    h.w().Command2->click(); // shuffle on
-    h.w().Command4->click(); // loop off
-    h.w().Command9->click(); // player panel out
-    h.w().Command3->click(); // list panel out
-    h.w().m_tb->trigger();   // title bar off
-    h.w().m_temae->trigger(); // always on top
-    h.w().Command11->click();
+    h.w().ui().shuffleButton->click(); // shuffle on
+    h.w().ui().loopButton->click(); // loop off
+    h.w().ui().playerPanelButton->click(); // player panel out
+    h.w().ui().listPanelButton->click(); // list panel out
+    h.w().ui().titleBarItem->trigger();   // title bar off
+    h.w().ui().alwaysOnTopItem->trigger(); // always on top
+    h.w().ui().openListButton->click();
 
-    EXPECT_EQ(h.state().shuffle, 0);
-    EXPECT_EQ(h.state().loop, 1);
+    EXPECT_FALSE(h.state().queue.shuffle());
+    EXPECT_TRUE(h.state().queue.loop());
     EXPECT_EQ(h.displayRows(), (QStringList { "Song 1", "Song 2", "Song 3", "Song 4", "Song 5" }));
-    EXPECT_FALSE(h.w().m_play->isChecked());
-    EXPECT_FALSE(h.w().m_list->isChecked());
-    EXPECT_TRUE(h.w().m_tb->isChecked());
-    EXPECT_EQ(h.w().Command9->text(), QStringLiteral("詳細↓"));
-    EXPECT_EQ(h.w().Command3->text(), QStringLiteral(">"));
+    EXPECT_FALSE(h.w().ui().playerPanelItem->isChecked());
+    EXPECT_FALSE(h.w().ui().listPanelItem->isChecked());
+    EXPECT_TRUE(h.w().ui().titleBarItem->isChecked());
+    EXPECT_EQ(h.w().ui().playerPanelButton->text(), QStringLiteral("詳細↓"));
+    EXPECT_EQ(h.w().ui().listPanelButton->text(), QStringLiteral(">"));
     EXPECT_TRUE(h.windowManager.hasTitleBar(&h.w())) << "the title bar comes back with its check mark";
     EXPECT_EQ(h.w().outerWidthTwips(), 3460);
     EXPECT_EQ(h.w().outerHeightTwips(), 1160);
-    EXPECT_TRUE(h.w().m_temae->isChecked()) << "always-on-top stays as it was";
+    EXPECT_TRUE(h.w().ui().alwaysOnTopItem->isChecked()) << "always-on-top stays as it was";
 }
 
 } // namespace

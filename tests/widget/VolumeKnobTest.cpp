@@ -15,18 +15,19 @@ protected:
         if (word)
             h.mixer.devices = { FakeMixer::Device { false, true, false, *word } };
         ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
-        h.w().Command9->click(); // the knob lives in the player panel
+        h.w().ui().playerPanelButton->click(); // the knob lives in the player panel
     }
     // Where the track starts on the screen: the client area plus the right border.
     int originX() { return h.w().mapToGlobal(QPoint(0, 0)).x() + h.windowManager.withTitleBar.right(); }
-    QWidget* knob() { return h.w().picture1; }
-    void press(int button = 1) { h.w().picture1_MouseDown(button, 0, 0, 0); }
+    QWidget* knob() { return h.w().ui().volumeKnob; }
+    // Real presses and releases, so they go the way the mouse's do.
+    void press(Qt::MouseButton button = Qt::LeftButton) { QTest::mousePress(knob(), button, {}, QPoint(1, 1)); }
     void moveTo(int screenX)
     {
         h.pointer.moveTo(QPoint(screenX, h.pointer.position.y()));
-        h.w().picture1_MouseMove(1, 0, 0, 0);
+        h.w().knobMoved();
     }
-    void release(int button = 1) { h.w().picture1_MouseUp(button, 0, 0, 0); }
+    void release(Qt::MouseButton button = Qt::LeftButton) { QTest::mouseRelease(knob(), button, {}, QPoint(1, 1)); }
 
     MainWindowHarness h;
 };
@@ -47,9 +48,9 @@ TEST_F(VolumeKnob, StartUpPlacesTheKnobAtTheLeftChannel)
             g.mixer.devices = { FakeMixer::Device { false, true, false, *c.word } };
         ASSERT_EQ(g.startWith(ListFixture::numbered(1)), std::nullopt);
         EXPECT_NEAR(g.state().knobLeft, c.position, 1e-3);
-        EXPECT_EQ(g.w().picture1->x(), c.pixel);
-        EXPECT_EQ(g.w().picture1->y(), 200);
-        EXPECT_EQ(g.state().knobDrag, 0);
+        EXPECT_EQ(g.w().ui().volumeKnob->x(), c.pixel);
+        EXPECT_EQ(g.w().ui().volumeKnob->y(), 200);
+        EXPECT_FALSE(g.state().knobDragging);
     }
 }
 
@@ -57,7 +58,7 @@ TEST_F(VolumeKnob, ADragHoldsThePointerOnTheTrackAndTheReleaseSetsBothChannels)
 {
     startAtLevel(0x00008000u);
     press();
-    EXPECT_EQ(h.state().knobDrag, -1);
+    EXPECT_TRUE(h.state().knobDragging);
     EXPECT_EQ(h.pointer.confinedTo.left(), originX() + 57);
     EXPECT_EQ(h.pointer.confinedTo.width(), 132) << "the right edge is exclusive: x stays within +57 ... +188";
     EXPECT_EQ(h.pointer.captured, knob());
@@ -70,7 +71,7 @@ TEST_F(VolumeKnob, ADragHoldsThePointerOnTheTrackAndTheReleaseSetsBothChannels)
     release();
     ASSERT_EQ(h.mixer.writes.size(), 1u);
     EXPECT_EQ(h.mixer.writes[0].second, 0x7C007C00u);
-    EXPECT_EQ(h.state().knobDrag, 0);
+    EXPECT_FALSE(h.state().knobDragging);
     EXPECT_EQ(h.pointer.calls.mid(h.pointer.calls.size() - 2), (QStringList { "release", "free" }));
     EXPECT_EQ(h.pointer.confinedTo, h.pointer.desktop);
     EXPECT_EQ(knob()->cursor().shape(), Qt::BitmapCursor) << "the knob's own pointer again";
@@ -88,10 +89,10 @@ TEST_F(VolumeKnob, TheTrackEndsGive496AndFullScaleLessALittle)
         g.mixer.devices = { FakeMixer::Device { false, true, false, 0 } };
         ASSERT_EQ(g.startWith(ListFixture::numbered(1)), std::nullopt);
         const int origin = g.w().mapToGlobal(QPoint(0, 0)).x() + g.windowManager.withTitleBar.right();
-        g.w().picture1_MouseDown(1, 0, 0, 0);
+        g.w().knobPressed();
         g.pointer.moveTo(QPoint(origin + c.pointerOffset, g.pointer.position.y()));
-        g.w().picture1_MouseMove(1, 0, 0, 0);
-        g.w().picture1_MouseUp(1, 0, 0, 0);
+        g.w().knobMoved();
+        g.w().knobReleased();
         ASSERT_EQ(g.mixer.writes.size(), 1u) << c.pointerOffset;
         EXPECT_EQ(g.mixer.writes[0].second, c.word) << c.pointerOffset;
     }
@@ -100,8 +101,8 @@ TEST_F(VolumeKnob, TheTrackEndsGive496AndFullScaleLessALittle)
 TEST_F(VolumeKnob, AReleaseWithoutMovingKeepsTheLevelButFullScaleDropsTo65472)
 {
     startAtLevel(0x0000FFFFu);
-    press(2); // any button drags
-    release(2);
+    press(Qt::RightButton); // any button drags
+    release(Qt::RightButton);
     ASSERT_EQ(h.mixer.writes.size(), 1u);
     EXPECT_EQ(h.mixer.writes[0].second, 0xFFC0FFC0u);
 }
@@ -110,8 +111,8 @@ TEST_F(VolumeKnob, AKnobLeftAt56ByStartUpSetsSilence)
 {
     startAtLevel(std::nullopt);
     h.mixer.devices = { FakeMixer::Device { false, true, false, 0x12345678u } };
-    press(4);
-    release(4);
+    press(Qt::MiddleButton);
+    release(Qt::MiddleButton);
     ASSERT_EQ(h.mixer.writes.size(), 1u);
     EXPECT_EQ(h.mixer.writes[0].second, 0u);
 }
@@ -126,7 +127,7 @@ TEST_F(VolumeKnob, AReleaseOffTheTrackShowsTheRangeMessageAndChangesNothing)
     EXPECT_EQ(h.dialogs.messages, QStringList { RangeMessage });
     EXPECT_TRUE(h.mixer.writes.empty());
     EXPECT_EQ(knob()->x(), 250) << "the knob stays where it was released";
-    EXPECT_EQ(h.state().knobDrag, 0);
+    EXPECT_FALSE(h.state().knobDragging);
 }
 
 TEST_F(VolumeKnob, MovesWithoutADragAndLateReleasesDoNothing)
@@ -156,7 +157,7 @@ TEST_F(VolumeKnob, AReopenPlacesTheKnobAtTheLevelSetElsewhere)
 {
     startAtLevel(0);
     h.mixer.devices[0].word = 0x0000FFFFu;
-    h.w().Command11->click();
+    h.w().ui().openListButton->click();
     EXPECT_EQ(knob()->x(), 188);
 }
 

@@ -13,11 +13,11 @@ enum Switch { PlayerButton, PlayerItem, ListButton, ListItem, TitleBar };
 void flip(MainWindow& w, Switch s)
 {
     switch (s) {
-    case PlayerButton: w.Command9->click(); break;
-    case PlayerItem: w.m_play->trigger(); break;
-    case ListButton: w.Command3->click(); break;
-    case ListItem: w.m_list->trigger(); break;
-    case TitleBar: w.m_tb->trigger(); break;
+    case PlayerButton: w.ui().playerPanelButton->click(); break;
+    case PlayerItem: w.ui().playerPanelItem->trigger(); break;
+    case ListButton: w.ui().listPanelButton->click(); break;
+    case ListItem: w.ui().listPanelItem->trigger(); break;
+    case TitleBar: w.ui().titleBarItem->trigger(); break;
     }
 }
 
@@ -46,7 +46,7 @@ TEST(WindowModes, EveryOrderOfSwitchingGivesTheSizeOfTheTable)
             EXPECT_EQ(h.w().outerWidthTwips(), width) << mask;
             EXPECT_EQ(h.w().outerHeightTwips(), height) << mask;
             EXPECT_EQ(outerPixels(h), QSize(qRound(width / 15.0), qRound(height / 15.0))) << mask;
-            EXPECT_EQ(h.w().List1->height(), player ? 220 : 40);
+            EXPECT_EQ(h.w().ui().songList->height(), player ? 220 : 40);
         }
     } while (std::next_permutation(order.begin(), order.end()));
 }
@@ -61,7 +61,7 @@ TEST(WindowModes, FoldingOutAndInAgainReturnsToTheEarlierSize)
     flip(h.w(), PlayerItem);
     flip(h.w(), ListItem);
     EXPECT_EQ(h.w().size(), compact);
-    EXPECT_EQ(h.w().List1->height(), 40);
+    EXPECT_EQ(h.w().ui().songList->height(), 40);
 }
 
 TEST(WindowModes, ButtonAndMenuItemAreInterchangeableAndAgreeWithTheCaptions)
@@ -69,21 +69,21 @@ TEST(WindowModes, ButtonAndMenuItemAreInterchangeableAndAgreeWithTheCaptions)
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
     MainWindowHarness::activate(&h.w());
-    h.w().Command9->click();
-    EXPECT_TRUE(h.w().m_play->isChecked());
-    EXPECT_EQ(h.w().Command9->text(), QStringLiteral("詳細↑"));
-    h.w().List1->setFocus();
-    h.w().m_play->trigger();
-    EXPECT_FALSE(h.w().m_play->isChecked());
-    EXPECT_EQ(h.w().Command9->text(), QStringLiteral("詳細↓"));
-    EXPECT_EQ(QApplication::focusWidget(), h.w().lt) << "the menu item moves the focus as the button does";
+    h.w().ui().playerPanelButton->click();
+    EXPECT_TRUE(h.w().ui().playerPanelItem->isChecked());
+    EXPECT_EQ(h.w().ui().playerPanelButton->text(), QStringLiteral("詳細↑"));
+    h.w().ui().songList->setFocus();
+    h.w().ui().playerPanelItem->trigger();
+    EXPECT_FALSE(h.w().ui().playerPanelItem->isChecked());
+    EXPECT_EQ(h.w().ui().playerPanelButton->text(), QStringLiteral("詳細↓"));
+    EXPECT_EQ(QApplication::focusWidget(), h.w().ui().indexList) << "the menu item moves the focus as the button does";
 
-    h.w().m_list->trigger();
-    EXPECT_TRUE(h.w().m_list->isChecked());
-    EXPECT_EQ(h.w().Command3->text(), QStringLiteral("<"));
-    h.w().Command3->click();
-    EXPECT_FALSE(h.w().m_list->isChecked());
-    EXPECT_EQ(h.w().Command3->text(), QStringLiteral(">"));
+    h.w().ui().listPanelItem->trigger();
+    EXPECT_TRUE(h.w().ui().listPanelItem->isChecked());
+    EXPECT_EQ(h.w().ui().listPanelButton->text(), QStringLiteral("<"));
+    h.w().ui().listPanelButton->click();
+    EXPECT_FALSE(h.w().ui().listPanelItem->isChecked());
+    EXPECT_EQ(h.w().ui().listPanelButton->text(), QStringLiteral(">"));
 }
 
 TEST(WindowModes, TheTitleBarSwitchFlipsTheStyleAndRestoresTheCaptionOnlyWhilePlaying)
@@ -93,19 +93,19 @@ TEST(WindowModes, TheTitleBarSwitchFlipsTheStyleAndRestoresTheCaptionOnlyWhilePl
     list.add(FixtureRecord::song(" First"));
     list.add(FixtureRecord::song("Second"));
     ASSERT_EQ(h.startWith(list), std::nullopt);
-    h.w().m_tb->trigger();
-    EXPECT_FALSE(h.w().m_tb->isChecked());
+    h.w().ui().titleBarItem->trigger();
+    EXPECT_FALSE(h.w().ui().titleBarItem->isChecked());
     EXPECT_FALSE(h.windowManager.hasTitleBar(&h.w()));
     ASSERT_FALSE(h.windowManager.posCalls.isEmpty());
     EXPECT_EQ(h.windowManager.posCalls.last().flags, 0x0027u);
-    h.w().m_tb->trigger();
+    h.w().ui().titleBarItem->trigger();
     EXPECT_TRUE(h.windowManager.hasTitleBar(&h.w()));
     EXPECT_EQ(h.w().windowTitle(), QStringLiteral("Songrack")) << "stopped: the caption stays";
 
-    h.w().Command5->click(); // caption " First..."
-    h.w().m_tb->trigger();
-    h.w().List1->setCurrentRow(1); // the details read record 2 into the buffer
-    h.w().m_tb->trigger();
+    h.w().ui().playButton->click(); // caption " First..."
+    h.w().ui().titleBarItem->trigger();
+    h.w().ui().songList->setCurrentRow(1); // the details read record 2 into the buffer
+    h.w().ui().titleBarItem->trigger();
     EXPECT_EQ(h.w().windowTitle(), QStringLiteral("Second").leftJustified(50))
         << "the title of the record read last, untrimmed";
 }
@@ -114,12 +114,12 @@ TEST(WindowModes, AlwaysOnTopGoesInAndOutOfTheTopmostBand)
 {
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
-    h.w().m_temae->trigger();
-    EXPECT_TRUE(h.w().m_temae->isChecked());
+    h.w().ui().alwaysOnTopItem->trigger();
+    EXPECT_TRUE(h.w().ui().alwaysOnTopItem->isChecked());
     EXPECT_TRUE(h.windowManager.isTopmost(&h.w()));
     EXPECT_EQ(h.windowManager.posCalls.last().flags, 0x0043u);
-    h.w().m_temae->trigger();
-    EXPECT_FALSE(h.w().m_temae->isChecked());
+    h.w().ui().alwaysOnTopItem->trigger();
+    EXPECT_FALSE(h.w().ui().alwaysOnTopItem->isChecked());
     EXPECT_FALSE(h.windowManager.isTopmost(&h.w()));
 }
 
@@ -141,13 +141,13 @@ TEST(WindowModes, TheMinimiseButtonMinimisesAndKeepsSizeAndModes)
 {
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
-    h.w().Command9->click();
+    h.w().ui().playerPanelButton->click();
     const QSize size = h.w().size();
-    h.w().Command13->click();
+    h.w().ui().minimiseButton->click();
     EXPECT_TRUE(h.w().windowState() & Qt::WindowMinimized);
     h.w().setWindowState(h.w().windowState() & ~Qt::WindowMinimized);
     EXPECT_EQ(h.w().size(), size);
-    EXPECT_TRUE(h.w().m_play->isChecked());
+    EXPECT_TRUE(h.w().ui().playerPanelItem->isChecked());
 }
 
 // Which places start the window drag and which open the context menu, for
@@ -172,13 +172,14 @@ TEST(Gestures, EachPlaceAnswersItsButtons)
                 }
             });
             MainWindow& w = h.w();
+            const Qt::MouseButtons buttons = Qt::MouseButtons::fromInt(button);
             switch (p.place) {
-            case Background: w.Form_MouseDown(button, 0, 10, 10); break;
-            case CountLabel: w.Label6_MouseDown(button, 0, 0, 0); break;
-            case PositionLabel: w.Label7_MouseDown(button, 0, 0, 0); break;
-            case ListBand: w.Frame2_MouseDown(button, 0, 0, 0); break;
-            case ToolBand: w.Frame3_MouseDown(button, 0, 0, 0); break;
-            case FieldLabel: w.Label1_MouseDown(3, button, 0, 0, 0); break;
+            case Background: w.backgroundPressed(buttons, QPoint(10, 10)); break;
+            case CountLabel:
+            case PositionLabel: w.counterPressed(buttons); break;
+            case ListBand:
+            case ToolBand:
+            case FieldLabel: w.bandPressed(buttons); break;
             }
             QApplication::processEvents();
             EXPECT_EQ(h.windowManager.moves, p.drags && (button & 1) ? 1 : 0) << p.place << " button " << button;
@@ -191,16 +192,16 @@ TEST(Gestures, RealPressesReachOnlyThePlacesThatReact)
 {
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
-    h.w().Command9->click();
+    h.w().ui().playerPanelButton->click();
     MainWindow& w = h.w();
-    for (QWidget* quiet : std::initializer_list<QWidget*> { w.Label5, w.Label2, w.Label8, w.Label9, w.Frame1,
-                                                            w.rankp[2], w.Text1[0] }) {
+    for (QWidget* quiet : std::initializer_list<QWidget*> { w.ui().slashLabel, w.ui().rankCaption, w.ui().bmpCaption, w.ui().volumeTrack, w.ui().detailsBand,
+                                                            w.ui().rankLabels[2], w.ui().titleField }) {
         QTest::mousePress(quiet, Qt::LeftButton, {}, QPoint(1, 1));
         QTest::mouseRelease(quiet, Qt::LeftButton, {}, QPoint(1, 1));
     }
     EXPECT_EQ(h.windowManager.moves, 0) << "labels without a handler never pass a press to the background";
-    QTest::mousePress(w.Label6, Qt::LeftButton, {}, QPoint(1, 1));
-    QTest::mousePress(w.Label7, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mousePress(w.ui().songCountLabel, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mousePress(w.ui().positionLabel, Qt::LeftButton, {}, QPoint(1, 1));
     QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(150, 20));
     EXPECT_EQ(h.windowManager.moves, 3);
 }
@@ -209,9 +210,9 @@ TEST(Gestures, TheMenuShowsTheModesInOrderWithTheirCheckMarks)
 {
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
-    h.w().Command9->click();
+    h.w().ui().playerPanelButton->click();
     QStringList captions;
-    for (QAction* a : h.w().contextMenu()->actions())
+    for (QAction* a : h.w().ui().contextMenu->actions())
         captions.append(a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isChecked() ? "*" : ""));
     EXPECT_EQ(captions, (QStringList { "常に手前に表示", "タイトルバー*", "プレイヤー*", "リスト", "-", "終了" }));
 }
@@ -220,7 +221,7 @@ TEST(ColourDialog, BarsRecolourTheWindowAndShowTheirValues)
 {
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
-    h.w().Command14->click();
+    h.w().ui().colourButton->click();
     ColourDialog* d = h.w().colourDialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("色変更"));
@@ -250,7 +251,7 @@ TEST(ColourDialog, BarsRecolourTheWindowAndShowTheirValues)
     d->t[0]->setText(QStringLiteral("128")); // typing changes nothing
     EXPECT_EQ(d->sc[0]->value(), 17);
 
-    h.w().Command14->click(); // pressed again: the same dialog, values kept
+    h.w().ui().colourButton->click(); // pressed again: the same dialog, values kept
     EXPECT_EQ(h.w().colourDialog(), d);
     EXPECT_EQ(d->sc[1]->value(), 255);
 }
@@ -259,14 +260,14 @@ TEST(ColourDialog, ClosingDiscardsItAndTheWindowKeepsItsColour)
 {
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
-    h.w().Command14->click();
+    h.w().ui().colourButton->click();
     h.w().colourDialog()->sc[0]->setValue(200);
     h.w().colourDialog()->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(h.w().colourDialog(), nullptr);
     EXPECT_EQ(h.w().palette().color(QPalette::Window), QColor(200, 0, 0));
 
-    h.w().Command14->click();
+    h.w().ui().colourButton->click();
     ColourDialog* fresh = h.w().colourDialog();
     EXPECT_EQ(fresh->sc[0]->value(), 0);
     fresh->sc[2]->setValue(5);

@@ -17,6 +17,7 @@
 #include "PlayerSession.h"
 
 #include "songlist/ChartFile.h"
+#include "songlist/SongRecord.h"
 
 #include <QApplication>
 #include <QFile>
@@ -160,9 +161,7 @@ int runPlay(char** argv, const Options& options)
     QString error = chart.load(chartPath);
     if (!error.isEmpty()) {
         // Another front end might hand over a record's filling spaces.
-        QString trimmed = chartPath;
-        while (trimmed.endsWith(u' '))
-            trimmed.chop(1);
+        const QString trimmed = songrack::trimTrailingSpaces(chartPath);
         if (trimmed != chartPath && !trimmed.isEmpty() && chart.load(trimmed).isEmpty()) {
             chartPath = trimmed;
             error.clear();

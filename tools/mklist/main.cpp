@@ -72,14 +72,6 @@ QString padded(const QString& text, int width)
     return text + QString(std::max(0, width - displayWidth(text)), u' ');
 }
 
-QString withoutFilling(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == u' ')
-        --end;
-    return text.left(end);
-}
-
 int dump(const QString& path)
 {
     SongListFile file;
@@ -101,10 +93,10 @@ int dump(const QString& path)
         SongRecord r;
         file.read(static_cast<int>(n), &r);
         // Leading spaces are shown, the filling is not.
-        rows.push_back({QString::number(n), withoutFilling(r.title), withoutFilling(r.genre), withoutFilling(r.artist),
+        rows.push_back({QString::number(n), trimTrailingSpaces(r.title), trimTrailingSpaces(r.genre), trimTrailingSpaces(r.artist),
                         QString::number(r.level), QString::number(r.rank), QString::number(double(r.bpm), 'g', 7),
                         QString::number(r.player), QString::number(r.midiFlag), QString::number(r.bmpFlag),
-                        withoutFilling(r.chartPath)});
+                        trimTrailingSpaces(r.chartPath)});
     }
     std::vector<int> widths(head.size(), 0);
     for (qsizetype c = 0; c < head.size(); ++c)

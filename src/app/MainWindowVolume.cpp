@@ -10,6 +10,7 @@
 #include "volume/KnobMath.h"
 #include "volume/WaveVolume.h"
 
+#include <QAccessible>
 #include <cmath>
 
 namespace songrack {
@@ -18,14 +19,18 @@ namespace {
 void moveKnob(QWidget* knob, float left)
 {
     knob->move(static_cast<int>(std::lround(left)), knob->y());
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent moved(knob, QVariant());
+        QAccessible::updateAccessibility(&moved);
+    }
 }
 
 } // namespace
 
-void MainWindow::placeKnob()
+void MainWindow::placeVolumeKnob()
 {
     state_.knobLeft = knobPositionForLevel(GetWaveVolume(platform_.mixer));
-    moveKnob(picture1, state_.knobLeft);
+    moveKnob(ui_.volumeKnob, state_.knobLeft);
 }
 
 // Where the track starts on the screen, worked out afresh at every press and
@@ -44,42 +49,43 @@ QPoint MainWindow::knobOrigin()
     return { rightEdge - width(), bottomEdge - height() };
 }
 
-void MainWindow::picture1_MouseDown(int, int, float, float)
+void MainWindow::knobPressed()
 {
-    state_.knobDrag = -1;
+    state_.knobDragging = true;
     const QPoint origin = knobOrigin();
     // The pointer stays on the track: x from origin + 57 to origin + 188.
     // Vertically it is held to the knob's own height.
+    QWidget* knob = ui_.volumeKnob;
     const int left = origin.x() + static_cast<int>(knob::ZeroPosition) + 1;
-    const int top = mapToGlobal(QPoint(0, picture1->y())).y();
-    platform_.pointer.confine(QRect(left, top, knob::TrackLength, picture1->height()));
-    platform_.pointer.capture(picture1);
-    picture1->setCursor(Qt::SizeHorCursor);
+    const int top = mapToGlobal(QPoint(0, knob->y())).y();
+    platform_.pointer.confine(QRect(left, top, knob::TrackLength, knob->height()));
+    platform_.pointer.capture(knob);
+    knob->setCursor(Qt::SizeHorCursor);
 }
 
-void MainWindow::picture1_MouseMove(int, int, float, float)
+void MainWindow::knobMoved()
 {
-    if (state_.knobDrag != -1) {
-        picture1->raise();
+    if (!state_.knobDragging) {
+        ui_.volumeKnob->raise();
         return;
     }
     const QPoint pointer = platform_.pointer.cursorPos();
     state_.knobLeft = static_cast<float>(pointer.x() - knobOrigin().x());
-    moveKnob(picture1, state_.knobLeft);
+    moveKnob(ui_.volumeKnob, state_.knobLeft);
 }
 
-void MainWindow::picture1_MouseUp(int, int, float, float)
+void MainWindow::knobReleased()
 {
-    if (state_.knobDrag != -1)
+    if (!state_.knobDragging)
         return;
     platform_.pointer.releaseCapture();
     platform_.pointer.confine(platform_.pointer.desktopRect());
-    state_.knobDrag = 0;
+    state_.knobDragging = false;
     if (const std::optional<std::int32_t> level = levelForKnobPosition(state_.knobLeft))
         SetWaveVolume(platform_.mixer, *level);
     else
         platform_.dialogs.message(this, QStringLiteral("0 ～ 65535 までの範囲の値を入力してよぉ (ToT)"));
-    picture1->setCursor(knobCursor());
+    ui_.volumeKnob->setCursor(knobCursor());
 }
 
 } // namespace songrack

@@ -1,0 +1,252 @@
+// The main window's controls: names, places, sizes, texts, colours and tool
+// tips. Places and object names come from ui/ControlTable.h.
+
+#include "app/MainWindow.h"
+#include "ui/ButtonColour.h"
+#include "ui/ControlTable.h"
+#include "ui/KnobCursor.h"
+#include "ui/Twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+namespace songrack {
+namespace {
+
+using controls::Control;
+
+template <typename W>
+W* place(W* widget, const Control& control)
+{
+    widget->setObjectName(QLatin1String(control.objectName));
+    widget->setGeometry(control.pixels());
+    return widget;
+}
+
+QPushButton* button(QWidget* parent, const Control& control, const QString& caption, const QString& toolTip)
+{
+    auto* b = place(new QPushButton(caption, parent), control);
+    b->setToolTip(toolTip);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const Control& control, const QString& caption, std::uint32_t fore,
+              bool autoSize = false)
+{
+    auto* l = place(new QLabel(caption, parent), control);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, bgrColour(fore));
+    l->setPalette(p);
+    if (autoSize)
+        l->adjustSize();
+    return l;
+}
+
+QFrame* band(QWidget* parent, const Control& control)
+{
+    auto* f = place(new QFrame(parent), control);
+    f->setAutoFillBackground(true);
+    QPalette p = f->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    f->setPalette(p);
+    return f;
+}
+
+QLineEdit* textBox(QWidget* parent, const Control& control, const QString& text, const QString& toolTip,
+                   bool locked)
+{
+    auto* t = place(new QLineEdit(text, parent), control);
+    t->setToolTip(toolTip);
+    t->setReadOnly(locked);
+    t->setTextMargins(0, 0, 0, 0);
+    t->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px 1px; border: 1px solid #808080; }"));
+    return t;
+}
+
+QCheckBox* flagBox(QWidget* parent, const Control& control, const QString& toolTip)
+{
+    auto* c = place(new QCheckBox(parent), control);
+    c->setToolTip(toolTip);
+    c->setTristate(true);
+    c->setAutoFillBackground(true);
+    QPalette p = c->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::WindowText, bgrColour(0x0000FFFF));
+    c->setPalette(p);
+    return c;
+}
+
+QFont namedFont(const QStringList& families, double pointSize)
+{
+    QFont f;
+    f.setFamilies(families);
+    f.setPointSizeF(pointSize);
+    f.setWeight(QFont::Normal);
+    return f;
+}
+
+} // namespace
+
+void MainWindow::buildLayout()
+{
+    setObjectName(QLatin1String(controls::Window.objectName));
+    setAutoFillBackground(true);
+    setBackColour(Qt::black);
+    // The window's own font has to show the Japanese captions at this small size.
+    QFont base;
+    base.setFamilies({ QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
+                       QStringLiteral("VL PGothic") });
+    base.setPixelSize(11);
+    setFont(base);
+
+    const QStyle* st = style();
+    MainWindowControls& c = ui_;
+
+    // Transport row.
+    c.previousButton = button(this, controls::Previous, {}, QStringLiteral("前の曲へ"));
+    c.previousButton->setIcon(st->standardIcon(QStyle::SP_MediaSkipBackward));
+    c.playButton = button(this, controls::Play, {}, QStringLiteral("再生"));
+    c.playButton->setIcon(st->standardIcon(QStyle::SP_MediaPlay));
+    c.nextButton = button(this, controls::Next, {}, QStringLiteral("次の曲へ"));
+    c.nextButton->setIcon(st->standardIcon(QStyle::SP_MediaSkipForward));
+    c.stopButton = button(this, controls::Stop, {}, QStringLiteral("停止"));
+    c.stopButton->setIcon(st->standardIcon(QStyle::SP_MediaStop));
+    for (QPushButton* b : { c.previousButton, c.playButton, c.nextButton, c.stopButton })
+        songrack::setBackColour(b, palette().color(QPalette::Button));
+    c.pictureButton = button(this, controls::Picture, QStringLiteral("絵"), QStringLiteral("絵の表示"));
+    songrack::setBackColour(c.pictureButton, bgrColour(0x0000C0C0));
+    c.scoreButton = button(this, controls::Score, QStringLiteral("楽譜"), QStringLiteral("楽譜の表示"));
+    songrack::setBackColour(c.scoreButton, bgrColour(0x00808080));
+    c.listPanelButton = button(this, controls::ListPanelButton, QStringLiteral(">"), QStringLiteral("リストの表示"));
+
+    // Mode row.
+    c.playerPanelButton = button(this, controls::PlayerPanelButton, QStringLiteral("詳細↓"),
+                                 QStringLiteral("プレイヤーの表示"));
+    c.shuffleButton = button(this, controls::Shuffle, QStringLiteral("RANDOM"), QStringLiteral("ランダム"));
+    c.shuffleButton->setFont(namedFont({ QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"),
+                                         QStringLiteral("IPAMincho") },
+                                       9));
+    songrack::setBackColour(c.shuffleButton, bgrColour(0x00800080));
+    c.loopButton = button(this, controls::Loop, QStringLiteral("LOOP"), QStringLiteral("リピート"));
+    songrack::setBackColour(c.loopButton, bgrColour(0x0000FF00));
+    c.positionLabel = label(this, controls::Position, QStringLiteral("1"), 0x00FFFF00);
+    c.positionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    c.positionLabel->setToolTip(QStringLiteral("インデックス"));
+    c.slashLabel = label(this, controls::Slash, QStringLiteral("/"), 0x00FFFF00);
+    c.songCountLabel = label(this, controls::SongCount, QStringLiteral("9999"), 0x00FFFF00);
+    c.songCountLabel->setToolTip(QStringLiteral("総曲数"));
+
+    // Player panel: details area.
+    c.detailsBand = band(this, controls::DetailsBand);
+    const Control* captionPlaces[] = { &controls::TitleCaption, &controls::GenreCaption, &controls::ArtistCaption,
+                                       &controls::BpmCaption, &controls::PlayerCaption };
+    const QString captions[] = { QStringLiteral("TITLE"), QStringLiteral("GENRE"), QStringLiteral("ARTIST"),
+                                 QStringLiteral("BPM"), QStringLiteral("PLAYER") };
+    for (size_t i = 0; i < c.detailCaptions.size(); ++i)
+        c.detailCaptions[i] = label(this, *captionPlaces[i], captions[i], 0x0000FFFF, true);
+    c.titleField = textBox(this, controls::TitleField, QStringLiteral("0123456789"), QStringLiteral("タイトル"), true);
+    c.genreField = textBox(this, controls::GenreField, QStringLiteral("0123456789"), QStringLiteral("ジャンル"), true);
+    c.artistField = textBox(this, controls::ArtistField, {}, QStringLiteral("アーティスト"), true);
+    c.rankCaption = label(this, controls::RankCaption, QStringLiteral("RANK"), 0x0000FFFF);
+    const Control* rankPlaces[] = { &controls::Rank0, &controls::Rank1, &controls::Rank2, &controls::Rank3,
+                                    &controls::Rank4 };
+    const QString rankCaptions[] = { QStringLiteral("EASY"), QStringLiteral("NOMAL"), QStringLiteral("HEAD"),
+                                     QStringLiteral("V HEAD"), QStringLiteral("? ? ? ? ?") };
+    for (size_t i = 0; i < c.rankLabels.size(); ++i)
+        c.rankLabels[i] = label(this, *rankPlaces[i], rankCaptions[i], 0x0000FF00);
+    c.bmpFlagBox = flagBox(this, controls::BmpFlag, QStringLiteral("ＢＭＰ"));
+    c.bmpCaption = label(this, controls::BmpCaption, QStringLiteral("BPM"), 0x0000FFFF);
+    c.playerField = textBox(this, controls::PlayerField, QStringLiteral("3"), QStringLiteral("プレイヤー"), false);
+    c.bpmField = textBox(this, controls::BpmField, {}, QStringLiteral("ＢＰＭ"), true);
+    c.midiFlagBox = flagBox(this, controls::MidiFlag, QStringLiteral("ＭＩＤＩ"));
+    c.midiCaption = label(this, controls::MidiCaption, QStringLiteral("MIDI"), 0x0000FFFF);
+    c.levelCaption = label(this, controls::LevelCaption, QStringLiteral("LEVAL"), 0x0000FFFF);
+    c.levelField = textBox(this, controls::LevelField, QStringLiteral("4"), {}, false);
+
+    // Player panel: tool row.
+    c.toolBand = band(this, controls::ToolBand);
+    c.openListButton = button(this, controls::OpenList, {}, QStringLiteral("リストファイルのオープン"));
+    c.openListButton->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
+    songrack::setBackColour(c.openListButton, bgrColour(0x00008080));
+    c.volumeTrack = label(this, controls::VolumeTrack, QStringLiteral("|--|--|--|--|--|--|--|--|--|"), 0x0000FF00, true);
+    c.volumeTrack->setToolTip(QStringLiteral("音量調整"));
+    c.volumeKnob = place(new QWidget(this), controls::VolumeKnob);
+    c.volumeKnob->setToolTip(QStringLiteral("音量調整"));
+    c.volumeKnob->setAutoFillBackground(true);
+    {
+        QPalette p = c.volumeKnob->palette();
+        p.setColor(QPalette::Window, bgrColour(0x00C000C0));
+        c.volumeKnob->setPalette(p);
+    }
+    c.volumeKnob->setCursor(knobCursor());
+    c.volumeKnob->setMouseTracking(true);
+    c.volumeKnob->raise();
+    c.minimiseButton = button(this, controls::Minimise, QStringLiteral("__"), {});
+    c.colourButton = button(this, controls::Colour, QStringLiteral("色"), {});
+    c.colourButton->setFont(namedFont({ QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
+                                        QStringLiteral("IPAGothic") },
+                                      8.25));
+
+    // List panel.
+    c.listBand = band(this, controls::ListBand);
+    c.songList = place(new QListWidget(this), controls::SongList);
+    c.songList->addItem(QStringLiteral("List1"));
+
+    // Hidden helpers, below the lowest edge the window ever reaches.
+    c.indexList = place(new QListWidget(this), controls::IndexList);
+    c.spareText = textBox(this, controls::SpareText, QStringLiteral("Text3"), {}, false);
+    c.playerWindowSeenBox = place(new QCheckBox(QStringLiteral("Check3"), this), controls::PlayerWindowSeen);
+    c.focusSinkButton = button(this, controls::FocusSink, QStringLiteral("Command1"), {});
+
+    c.watchTimer = new QTimer(this);
+    c.watchTimer->setObjectName(QLatin1String(controls::WatchTimer.objectName));
+    c.watchTimer->setInterval(2500);
+
+    // Start-up sets the compact size before the window is first shown.
+    resize(twipsToPixels(controls::DesignWidth), twipsToPixels(controls::DesignHeight));
+
+    // Tab order: the song list first, so it has the keyboard focus when the
+    // window is first shown, even where the list lies outside the visible area.
+    QWidget* tabOrder[] = { c.songList,      c.titleField,    c.genreField,    c.artistField,   c.bpmField,
+                            c.bmpFlagBox,    c.midiFlagBox,   c.focusSinkButton, c.listPanelButton, c.spareText,
+                            c.shuffleButton, c.loopButton,    c.playButton,    c.previousButton, c.nextButton,
+                            c.stopButton,    c.playerPanelButton, c.playerField, c.playerWindowSeenBox,
+                            c.indexList,     c.volumeKnob,    c.pictureButton, c.openListButton, c.scoreButton,
+                            c.levelField,    c.minimiseButton, c.colourButton };
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    c.volumeKnob->setFocusPolicy(Qt::ClickFocus);
+
+    buildMenu();
+}
+
+void MainWindow::buildMenu()
+{
+    ui_.contextMenu = new QMenu(this);
+    ui_.contextMenu->setObjectName(QLatin1String(controls::Menu.objectName));
+    const auto item = [this](const Control& control, const QString& caption, bool checkable) {
+        auto* action = ui_.contextMenu->addAction(caption);
+        action->setObjectName(QLatin1String(control.objectName));
+        action->setCheckable(checkable);
+        return action;
+    };
+    ui_.alwaysOnTopItem = item(controls::AlwaysOnTopItem, QStringLiteral("常に手前に表示"), true);
+    ui_.titleBarItem = item(controls::TitleBarItem, QStringLiteral("タイトルバー"), true);
+    ui_.titleBarItem->setChecked(true);
+    ui_.playerPanelItem = item(controls::PlayerPanelItem, QStringLiteral("プレイヤー"), true);
+    ui_.listPanelItem = item(controls::ListPanelItem, QStringLiteral("リスト"), true);
+    ui_.menuSeparator = ui_.contextMenu->addSeparator();
+    ui_.menuSeparator->setObjectName(QLatin1String(controls::MenuSeparator.objectName));
+    ui_.exitItem = item(controls::ExitItem, QStringLiteral("終了"), false);
+}
+
+} // namespace songrack

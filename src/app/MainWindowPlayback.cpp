@@ -1,0 +1,222 @@
+// Play, stop, the player options, previous / next, the end-of-song watch and
+// the shuffle switch.
+
+#include "app/MainWindow.h"
+
+#include "app/Messages.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/WindowLister.h"
+#include "playback/PlayerCommand.h"
+#include "playback/PlayerWindowWatch.h"
+#include "ui/ButtonColour.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+namespace songrack {
+
+namespace {
+const QString PlayTip = QStringLiteral("再生");
+const QString RestartTip = QStringLiteral("この曲の始めから");
+} // namespace
+
+// The play button's name for assistive tools follows its tool tip.
+void MainWindow::setPlayButtonTip(const QString& tip)
+{
+    ui_.playButton->setToolTip(tip);
+    ui_.playButton->setAccessibleName(tip);
+}
+
+bool MainWindow::playCurrentSong()
+{
+    // The quit ends whatever the player is doing; a failure here is told once,
+    // by the play command below.
+    const QString quitFailure = startCommand(quitCommand(state_.programDirectory), ShowMinimized);
+    if (!quitFailure.isEmpty())
+        printError(QStringLiteral("%1: %2").arg(playerProgram(state_.programDirectory), quitFailure));
+
+    const PlayQueue& queue = state_.queue;
+    const int position = queue.position();
+    ui_.positionLabel->setText(QString::number(position + 1));
+    selectRow(position);
+
+    readRecord(queue.currentRecordIndex());
+    if (state_.songListFile.atEnd()) {
+        // The file was cut short since loading: there is no chart to name,
+        // and an empty command would only send the watch round and round.
+        stopAfterFailedLaunch(QStringLiteral("Cannot play song %1: %2 no longer holds its record (the file was cut short)")
+                                  .arg(position + 1)
+                                  .arg(state_.songListPath));
+        return false;
+    }
+
+    if (!ui_.playerPanelItem->isChecked() && ui_.titleBarItem->isChecked() && !ui_.listPanelItem->isChecked())
+        setWindowTitle(state_.lastRecord.title);
+
+    const PlayerCommand play = playCommand(state_.programDirectory, state_.pictureOption, state_.scoreOption,
+                                           state_.lastRecord.chartPath);
+    state_.playerCommand = play.toList();
+    const QString failure = startCommand(play, ShowNormal);
+    if (failure.isEmpty())
+        return true;
+    stopAfterFailedLaunch(QStringLiteral("Cannot start the player %1: %2").arg(play.program, failure));
+    return false;
+}
+
+void MainWindow::stopAfterFailedLaunch(const QString& text)
+{
+    // Play stops here rather than racing through the list song after song.
+    state_.playing = false;
+    ui_.watchTimer->stop();
+    setPlayButtonTip(PlayTip);
+    reportError(text);
+}
+
+void MainWindow::playClicked()
+{
+    setPlayButtonTip(RestartTip);
+    if (playCurrentSong()) {
+        state_.playing = true;
+        ui_.watchTimer->start();
+    }
+    moveFocusToSink();
+    emit stateChanged();
+}
+
+void MainWindow::stopClicked()
+{
+    state_.queue.rewind();
+    state_.playing = false;
+    ui_.watchTimer->stop();
+    const PlayerCommand quit = quitCommand(state_.programDirectory);
+    state_.playerCommand = quit.toList();
+    const QString failure = startCommand(quit, ShowNormal);
+    if (!failure.isEmpty())
+        printError(QStringLiteral("%1: %2").arg(quit.program, failure));
+    setPlayButtonTip(PlayTip);
+    moveFocusToSink();
+    emit stateChanged();
+}
+
+namespace {
+
+// A player option switch: the option flips between its two words and the
+// button's colour shows which; the running player is not told.
+void flipOption(QString& option, QPushButton* button, const QString& off, const QString& on,
+                const QColor& onColour, const QColor& offColour)
+{
+    const bool wasOff = option == off;
+    option = wasOff ? on : off;
+    songrack::setBackColour(button, wasOff ? onColour : offColour);
+}
+
+} // namespace
+
+void MainWindow::scoreClicked()
+{
+    flipOption(state_.scoreOption, ui_.scoreButton, QStringLiteral(" -w-"), QStringLiteral(" -w+"),
+               QColor(180, 180, 180), QColor(50, 50, 50));
+    moveFocusToSink();
+}
+
+void MainWindow::pictureClicked()
+{
+    flipOption(state_.pictureOption, ui_.pictureButton, QStringLiteral(" -a-"), QStringLiteral(" -a+"),
+               QColor(212, 220, 125), QColor(60, 60, 40));
+    moveFocusToSink();
+}
+
+// After Previous or Next: while playing the new song starts (a launch that
+// fails stops play itself), and its row is selected and shown.
+void MainWindow::showMove()
+{
+    if (state_.playing)
+        playCurrentSong();
+    selectRow(state_.queue.position());
+    showSelectedDetails();
+    moveFocusToSink();
+    emit stateChanged();
+}
+
+void MainWindow::previousClicked()
+{
+    state_.queue.previous();
+    showMove();
+}
+
+void MainWindow::nextClicked()
+{
+    if (state_.queue.next() == PlayQueue::Step::EndOfList)
+        stopClicked();
+    showMove();
+}
+
+void MainWindow::songDoubleClicked()
+{
+    const int row = ui_.songList->currentRow();
+    // No row selected (right after a shuffle rebuild): nothing to play.
+    if (row < 0)
+        return;
+    state_.queue.setPosition(row);
+    if (state_.playing)
+        playCurrentSong();
+    emit stateChanged();
+}
+
+void MainWindow::loopClicked()
+{
+    state_.queue.toggleLoop();
+    songrack::setBackColour(ui_.loopButton, state_.queue.loop() ? QColor(0, 255, 0) : QColor(0, 128, 0));
+    moveFocusToSink();
+    emit stateChanged();
+}
+
+void MainWindow::checkPlayerWindow()
+{
+    ui_.playerWindowSeenBox->setChecked(false);
+    bool found = false;
+    for (const QString& title : platform_.windows.topLevelTitles()) {
+        if (isPlayerWindowTitle(title)) {
+            found = true;
+            break;
+        }
+    }
+    if (found)
+        ui_.playerWindowSeenBox->setChecked(true);
+    if (!ui_.playerWindowSeenBox->isChecked())
+        nextClicked();
+}
+
+void MainWindow::shuffleClicked()
+{
+    ui_.songList->hide();
+    state_.queue.toggleShuffle();
+    songrack::setBackColour(ui_.shuffleButton, state_.queue.shuffle() ? QColor(255, 0, 255) : QColor(128, 0, 128));
+    fillLists();
+    ui_.songList->show();
+    moveFocusToSink();
+    emit stateChanged();
+}
+
+// The song list and the hidden index list in play order. The rebuild
+// leaves no row selected; clearing the list is no click.
+void MainWindow::fillLists()
+{
+    const QSignalBlocker block(ui_.songList);
+    const PlayQueue& queue = state_.queue;
+    ui_.indexList->clear();
+    ui_.songList->clear();
+    for (int position = 0; position < queue.songCount(); ++position) {
+        const int index = queue.recordIndexAt(position);
+        readRecord(index);
+        ui_.songList->addItem(state_.lastRecord.title);
+        ui_.indexList->addItem(QString::number(index));
+    }
+    ui_.songList->setCurrentRow(-1);
+}
+
+} // namespace songrack

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace songrack {
+
+// One line on standard error, "songrack: <line>".
+void printError(const QString& line);
+
+} // namespace songrack
