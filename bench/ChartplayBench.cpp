@@ -1,3 +1,5 @@
+#include "support/RuntimeFolder.h"
+#include "support/Monotonic.h"
 #include "songlist/ChartFile.h"
 
 #include <QByteArray>
@@ -26,13 +28,6 @@ extern char** environ;
 
 namespace {
 
-double monotonicMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
-
 QString playerPath()
 {
     return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).dir().filePath(QStringLiteral("chartplay.exe"));
@@ -42,9 +37,7 @@ class PlayerSandbox {
 public:
     PlayerSandbox()
     {
-        runtime_ = dir_.filePath(QStringLiteral("rt"));
-        QDir().mkpath(runtime_);
-        ::chmod(QFile::encodeName(runtime_).constData(), 0700);
+        runtime_ = songrack::makeRuntimeFolder(dir_.path());
         log_ = dir_.filePath(QStringLiteral("log"));
         for (char** e = environ; *e; ++e) {
             const QByteArray entry(*e);
@@ -86,8 +79,8 @@ public:
     double waitForEvent(pid_t pid, const QByteArray& event) const
     {
         const QByteArray needle = ' ' + QByteArray::number(pid) + ' ' + event;
-        const double start = monotonicMs();
-        while (monotonicMs() - start < 10000) {
+        const double start = songrack::monotonicMs();
+        while (songrack::monotonicMs() - start < 10000) {
             QFile f(log_);
             if (f.open(QIODevice::ReadOnly)) {
                 for (const QByteArray& line : f.readAll().split('\n'))
@@ -116,7 +109,7 @@ void BM_ChartplayPlayToWindowShown(benchmark::State& state)
     PlayerSandbox sandbox;
     const QByteArray chart = QFile::encodeName(sandbox.chart());
     for (auto _ : state) {
-        const double start = monotonicMs();
+        const double start = songrack::monotonicMs();
         const pid_t play = sandbox.spawn({"-p", "-s", "-a+", "-w+", chart});
         const double shown = play > 0 ? sandbox.waitForEvent(play, "shown") : -1;
         if (shown < 0) {

@@ -1,4 +1,6 @@
-#include "ui/Twips.h"
+#include "support/RuntimeFolder.h"
+#include "support/Monotonic.h"
+#include "ui/ControlTable.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -31,15 +33,8 @@
 
 namespace {
 
-const QRect PlayButton = songrack::twipsRect(570, 45, 495, 375);  // Command5
-const QRect StopButton = songrack::twipsRect(1620, 45, 495, 375); // Command8
-
-double monotonicMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
+const QRect PlayButton = songrack::controls::Play.pixels();
+const QRect StopButton = songrack::controls::Stop.pixels();
 
 QString binDir()
 {
@@ -63,9 +58,7 @@ class ProgramRun {
 public:
     explicit ProgramRun(const QString& listPath)
     {
-        const QString runtime = dir_.filePath(QStringLiteral("rt"));
-        QDir().mkpath(runtime);
-        ::chmod(QFile::encodeName(runtime).constData(), 0700);
+        const QString runtime = songrack::makeRuntimeFolder(dir_.path());
         log_ = dir_.filePath(QStringLiteral("player.log"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -136,7 +129,7 @@ public:
                                             QStringLiteral("1")});
         // xdotool sends the release as its last request before it ends (its
         // click otherwise waits 100 ms after the release before ending).
-        return monotonicMs();
+        return songrack::monotonicMs();
     }
 
     // Log times of every line of an event, in the order written.
@@ -345,9 +338,9 @@ void BM_IdleCpuWhilePlaying(benchmark::State& state)
         const long long before = cpuTicks(run.pid());
         const long long playerBefore = player ? cpuTicks(player) : 0;
         const double nsBefore = cpuNs(run.pid());
-        const double start = monotonicMs();
+        const double start = songrack::monotonicMs();
         QThread::msleep(spanMs);
-        const double seconds = (monotonicMs() - start) / 1000.0;
+        const double seconds = (songrack::monotonicMs() - start) / 1000.0;
         const long long used = cpuTicks(run.pid()) - before;
         const double ns = cpuNs(run.pid()) - nsBefore;
         const long long playerUsed = player ? cpuTicks(player) - playerBefore : 0;

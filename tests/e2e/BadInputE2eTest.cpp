@@ -5,11 +5,12 @@
 // Every case ends in a clear message or a sound state, never in a crash, and
 // the list file holds the same bytes afterwards: the program only reads it.
 
+#include "support/RuntimeFolder.h"
 #include "support/Desktop.h"
 #include "support/ListFixture.h"
 
 #include "songlist/Cp932.h"
-#include "ui/Twips.h"
+#include "ui/ControlTable.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -32,8 +33,8 @@
 namespace songrack {
 namespace {
 
-const QRect PlayButton = twipsRect(570, 45, 495, 375); // Command5
-const QRect StopButton = twipsRect(1620, 45, 495, 375); // Command8
+const QRect PlayButton = controls::Play.pixels();
+const QRect StopButton = controls::Stop.pixels();
 const QString MainTitle = QStringLiteral("^Songrack$");
 
 enum class Outcome {
@@ -314,9 +315,7 @@ TEST_P(BadInputE2eTest, GivesAClearMessageOrASoundStateAndLeavesTheListAlone)
         app.unsetEnv(name);
     // A session folder of its own: players of other tests never meet this one's.
     if (!s.env.contains(QStringLiteral("XDG_RUNTIME_DIR"))) {
-        const QString runtime = QDir(app.workDir()).filePath(QStringLiteral("rt"));
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        ::chmod(QFile::encodeName(runtime).constData(), 0700);
+        const QString runtime = makeRuntimeFolder(app.workDir());
         app.setEnv(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     }
     QStringList arguments = s.runAs.mid(1);

@@ -5,6 +5,7 @@
 // The player's event log (CHARTPLAY_LOG, format in tools/chartplay/EventLog.h)
 // tells which process ended which song, without any timing in the tests.
 
+#include "support/RuntimeFolder.h"
 #include "support/Desktop.h"
 #include "support/PlayerLog.h"
 
@@ -55,9 +56,7 @@ protected:
         // The first RunningProgram takes the shared desktop for this process;
         // its folder and environment serve every player of the test.
         anchor_ = std::make_unique<RunningProgram>(Player);
-        runtime_ = QDir(anchor_->workDir()).filePath(QStringLiteral("rt"));
-        ASSERT_TRUE(QDir().mkpath(runtime_));
-        ::chmod(QFile::encodeName(runtime_).constData(), 0700);
+        runtime_ = makeRuntimeFolder(anchor_->workDir());
         anchor_->setEnv(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
     }
 

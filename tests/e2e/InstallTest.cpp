@@ -12,6 +12,7 @@
 #include "support/Desktop.h"
 #include "support/ListFixture.h"
 
+#include "ui/ControlTable.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -347,9 +348,9 @@ protected:
         ASSERT_TRUE(QFileInfo::exists(shortList_)) << "build the short_list target first";
     }
 
-    // The Play button's middle, in client pixels (left 570, top 45, 495 x 375 twips).
-    static constexpr int PlayX = 54;
-    static constexpr int PlayY = 15;
+    // The Play button's middle, in client pixels.
+    static inline const int PlayX = controls::Play.centre().x();
+    static inline const int PlayY = controls::Play.centre().y();
 
     // Polls (bounded) until text read by read() contains what.
     template <typename Read>

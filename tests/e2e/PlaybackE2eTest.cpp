@@ -7,6 +7,8 @@
 // here measures time; the waits are bounded and allow for the end-of-song
 // watch, which looks for the PLAY window every 2.5 seconds.
 
+#include "support/RuntimeFolder.h"
+#include "support/Monotonic.h"
 #include "support/Desktop.h"
 #include "support/PlayerLog.h"
 #include "support/ListFixture.h"
@@ -14,7 +16,7 @@
 #include "songlist/Cp932.h"
 #include "songlist/SongListFile.h"
 #include "songlist/SongRecord.h"
-#include "ui/Twips.h"
+#include "ui/ControlTable.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,27 +38,18 @@
 namespace songrack {
 namespace {
 
-// The transport buttons of the compact window, laid out in twips (client
-// coordinates of the main window).
-const QRect PreviousButton = twipsRect(45, 45, 495, 375);   // Command6
-const QRect PlayButton = twipsRect(570, 45, 495, 375);      // Command5
-const QRect NextButton = twipsRect(1095, 45, 495, 375);     // Command7
-const QRect StopButton = twipsRect(1620, 45, 495, 375);     // Command8
-const QRect LoopButton = twipsRect(1920, 480, 585, 255);    // Command4
+// The buttons of the compact window, in client pixels of the main window.
+const QRect PreviousButton = controls::Previous.pixels();
+const QRect PlayButton = controls::Play.pixels();
+const QRect NextButton = controls::Next.pixels();
+const QRect StopButton = controls::Stop.pixels();
+const QRect LoopButton = controls::Loop.pixels();
 
 constexpr int WatchMs = 2500;
 // Longer than one rhythm of the watch: a wait of this length sees a tick.
 constexpr int OneTickMs = WatchMs + 500;
 
 const QString MainTitle = QStringLiteral("^Songrack$");
-
-// The clock of the player's log (CLOCK_MONOTONIC), in milliseconds.
-double monotonicMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
 
 // ------------------------------------------------------------ the player log
 
@@ -286,9 +279,7 @@ protected:
             return;
         // A session folder of its own: players of other tests (or of a
         // person's own session) never meet the players of this run.
-        runtime_ = QDir(app.workDir()).filePath(QStringLiteral("rt"));
-        ASSERT_TRUE(QDir().mkpath(runtime_));
-        ::chmod(QFile::encodeName(runtime_).constData(), 0700);
+        runtime_ = makeRuntimeFolder(app.workDir());
         app.setEnv(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
     }
 

@@ -7,6 +7,7 @@
 #include "support/Desktop.h"
 #include "support/ListFixture.h"
 
+#include "ui/ControlTable.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -20,10 +21,9 @@
 namespace songrack {
 namespace {
 
-int px(int twips) { return int(std::lround(twips / 15.0)); }
 
 const QString Sink = QStringLiteral("ci_null");
-const QPoint Command9At{px(45 + 735 / 2), px(480 + 255 / 2)};
+const QPoint Command9At = controls::PlayerPanelButton.centre();
 
 // The knob: a 6 x 25 pixel bar, back colour 0x00C000C0, top 3000 twips; its
 // left edge runs from 56 (level 0) to 188 (full level).
@@ -108,7 +108,7 @@ protected:
         // stays on the screen.
         ASSERT_TRUE(desktop::moveWindow(window, 400, 200)) << "the window did not move";
         desktop::click(window, Command9At.x(), Command9At.y());
-        ASSERT_TRUE(eventually([&] { return std::abs(desktop::outerGeometry(window).height - px(3940)) <= 1; }))
+        ASSERT_TRUE(eventually([&] { return std::abs(desktop::outerGeometry(window).height - twipsToPixels(3940)) <= 1; }))
             << "the player panel did not unfold";
         ASSERT_TRUE(eventually([&] { return knobLeft() >= 0; })) << "no knob on the screen";
     }

@@ -7,6 +7,7 @@
 #include "support/Desktop.h"
 #include "support/ListFixture.h"
 
+#include "ui/ControlTable.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
@@ -18,18 +19,15 @@
 namespace songrack {
 namespace {
 
-// Places on the window are laid out in twips, 15 to the pixel.
-int px(int twips) { return int(std::lround(twips / 15.0)); }
-QPoint centre(int left, int top, int width, int height) { return {px(left + width / 2), px(top + height / 2)}; }
 
 // Client coordinates of the places a person presses.
 const QPoint EmptyModeRow{58, 40}; // between Command9 and Command2: the window background
-const QPoint Command9At = centre(45, 480, 735, 255);
-const QPoint Command3At = centre(3045, 45, 255, 375);
-const QPoint Label5At = centre(2865, 525, 90, 180);
-const QPoint Label6At = centre(2955, 525, 360, 180);
-const QPoint Command13At = centre(3000, 3000, 255, 255);
-const QPoint Command14At = centre(3000, 3300, 255, 255);
+const QPoint Command9At = controls::PlayerPanelButton.centre();
+const QPoint Command3At = controls::ListPanelButton.centre();
+const QPoint Label5At = controls::Slash.centre();
+const QPoint Label6At = controls::SongCount.centre();
+const QPoint Command13At = controls::Minimise.centre();
+const QPoint Command14At = controls::Colour.centre();
 
 const QString MainTitle = QStringLiteral("^Songrack$");
 
@@ -85,7 +83,7 @@ protected:
         Rect outer;
         eventually([&] {
             outer = desktop::outerGeometry(window);
-            return near(outer.width, px(widthTwips)) && near(outer.height, px(heightTwips));
+            return near(outer.width, twipsToPixels(widthTwips)) && near(outer.height, twipsToPixels(heightTwips));
         });
         return outer;
     }
@@ -156,8 +154,8 @@ TEST_F(WindowE2eTest, OpensWithItsClientAreaAtTheLaidOutPlace)
 {
     const Rect client = desktop::clientGeometry(window);
     const Rect outer = desktop::outerGeometry(window);
-    EXPECT_NEAR(client.x, px(150), 1) << "client " << text(client) << ", outer " << text(outer);
-    EXPECT_NEAR(client.y, px(405), 1) << "client " << text(client) << ", outer " << text(outer);
+    EXPECT_NEAR(client.x, twipsToPixels(150), 1) << "client " << text(client) << ", outer " << text(outer);
+    EXPECT_NEAR(client.y, twipsToPixels(405), 1) << "client " << text(client) << ", outer " << text(outer);
     EXPECT_GE(outer.y, 0) << "the title bar begins above the screen: outer " << text(outer);
 }
 
@@ -190,8 +188,8 @@ TEST_F(WindowE2eTest, ButtonsAndMenuItemsGiveTheOuterSizesOfEveryState)
 
     moveClientTo(300, 200);
     Rect outer = waitForOuterTwips(3460, 1160);
-    ASSERT_NEAR(outer.width, px(3460), 1) << "compact window " << text(outer);
-    ASSERT_NEAR(outer.height, px(1160), 1) << "compact window " << text(outer);
+    ASSERT_NEAR(outer.width, twipsToPixels(3460), 1) << "compact window " << text(outer);
+    ASSERT_NEAR(outer.height, twipsToPixels(1160), 1) << "compact window " << text(outer);
     bool titleBar = true;
     for (const Step& step : walk) {
         SCOPED_TRACE(step.what);
@@ -202,8 +200,8 @@ TEST_F(WindowE2eTest, ButtonsAndMenuItemsGiveTheOuterSizesOfEveryState)
         case MenuItem: choose(step.item, step.how); break;
         }
         outer = waitForOuterTwips(step.widthTwips, step.heightTwips);
-        EXPECT_NEAR(outer.width, px(step.widthTwips), 1) << text(outer);
-        EXPECT_NEAR(outer.height, px(step.heightTwips), 1) << text(outer);
+        EXPECT_NEAR(outer.width, twipsToPixels(step.widthTwips), 1) << text(outer);
+        EXPECT_NEAR(outer.height, twipsToPixels(step.heightTwips), 1) << text(outer);
         // Every change keeps the outer top-left corner.
         EXPECT_NEAR(outer.x, before.x, 1) << "before " << text(before) << ", after " << text(outer);
         EXPECT_NEAR(outer.y, before.y, 1) << "before " << text(before) << ", after " << text(outer);
@@ -228,8 +226,8 @@ TEST_F(WindowE2eTest, AlwaysOnTopIsSetAndClearedThroughTheMenu)
         << desktop::property(window, QStringLiteral("_NET_WM_STATE")).toStdString();
     // The band changes in place: neither size nor place.
     const Rect outer = waitForOuterTwips(3460, 1160);
-    EXPECT_NEAR(outer.width, px(3460), 1);
-    EXPECT_NEAR(outer.height, px(1160), 1);
+    EXPECT_NEAR(outer.width, twipsToPixels(3460), 1);
+    EXPECT_NEAR(outer.height, twipsToPixels(1160), 1);
 }
 
 // A left drag moves the window by the mouse's offset from the background and
@@ -298,14 +296,14 @@ TEST_F(WindowE2eTest, RightPressOpensTheMenuAtTheMouseOnlyWhereItShould)
     const Place places[] = {
         {"background", EmptyModeRow, true},
         {"Label6 (song count)", Label6At, true},
-        {"Label7 (position)", centre(2520, 525, 360, 180), true},
-        {"Frame2 (band beside the list)", {px(3360) + 1, 100}, true},
-        {"Frame3 (band above the tool row)", {100, px(2880) + 2}, true},
-        {"Label1(0) TITLE", {px(45) + 5, px(1080 + 90)}, true},
+        {"Label7 (position)", controls::Position.centre(), true},
+        {"Frame2 (band beside the list)", {controls::ListBand.pixels().left() + 1, 100}, true},
+        {"Frame3 (band above the tool row)", {100, controls::ToolBand.pixels().top() + 2}, true},
+        {"Label1(0) TITLE", {controls::TitleCaption.pixels().left() + 5, controls::TitleCaption.centre().y()}, true},
         {"Label5 (/)", Label5At, false},
-        {"Frame1 (band below the mode row)", {100, px(840) + 2}, false},
-        {"Label2 RANK", {px(45) + 5, px(2160 + 90)}, false},
-        {"Label9 (knob scale)", {px(840) + 3, px(3120 + 90)}, false},
+        {"Frame1 (band below the mode row)", {100, controls::DetailsBand.pixels().top() + 2}, false},
+        {"Label2 RANK", {controls::RankCaption.pixels().left() + 5, controls::RankCaption.centre().y()}, false},
+        {"Label9 (knob scale)", {controls::VolumeTrack.pixels().left() + 3, controls::VolumeTrack.centre().y()}, false},
     };
     press(Command9At);
     press(Command3At);
@@ -333,8 +331,8 @@ TEST_F(WindowE2eTest, RightPressOpensTheMenuAtTheMouseOnlyWhereItShould)
         }
     }
     const Rect outer = desktop::outerGeometry(window);
-    EXPECT_NEAR(outer.width, px(6060), 1) << "a press changed a mode";
-    EXPECT_NEAR(outer.height, px(3940), 1) << "a press changed a mode";
+    EXPECT_NEAR(outer.width, twipsToPixels(6060), 1) << "a press changed a mode";
+    EXPECT_NEAR(outer.height, twipsToPixels(3940), 1) << "a press changed a mode";
     EXPECT_TRUE(app.running());
 }
 
@@ -381,15 +379,15 @@ TEST_F(WindowE2eTest, ColourDialogBarsRecolourTheBackground)
     const quint64 dialog = app.waitForWindow(QStringLiteral("^色変更$"));
     ASSERT_NE(dialog, 0u) << "Command14 opened no dialog titled 色変更";
     const Rect shown = desktop::clientGeometry(dialog);
-    EXPECT_EQ(shown.width, px(3525));
-    EXPECT_EQ(shown.height, px(750));
+    EXPECT_EQ(shown.width, twipsToPixels(3525));
+    EXPECT_EQ(shown.height, twipsToPixels(750));
     // Out of the way of the spot whose colour is read.
     ASSERT_TRUE(desktop::moveWindow(dialog, 500, 500));
 
     // The bars: 193 x 17 pixels on a pitch of 16; the thumb of a bar at 0
     // sits just right of the left arrow.
-    const int greenY = px(240) + px(255) / 2;
-    const int redY = px(255) / 2;
+    const int greenY = twipsToPixels(240) + twipsToPixels(255) / 2;
+    const int redY = twipsToPixels(255) / 2;
     desktop::drag(dialog, 22, greenY, 230, greenY, 1, 10, 20);
     QColor seen;
     EXPECT_TRUE(eventually([&] { return (seen = background()) == QColor(0, 255, 0); }))

@@ -149,15 +149,30 @@ int UnmapCounter::count()
 
 } // namespace songrack::x11test
 
-// The child's side: runs one scenario on the display it was started on.
-TEST(X11Scenario, Run)
-{
-    const QByteArray name = qgetenv("SONGRACK_X11_SCENARIO");
-    if (name.isEmpty())
-        GTEST_SKIP() << "runs only as the child of an X11 backend test";
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "the toolkit is not on an X display";
-    const auto found = songrack::x11test::scenarios().find(name.toStdString());
-    ASSERT_NE(found, songrack::x11test::scenarios().end()) << "no scenario " << name.constData();
-    found->second();
-}
+// The child's side: runs one scenario on the display it was started on. It
+// exists only in a child started with SONGRACK_X11_SCENARIO, so the test
+// list that ctest reads holds the scenarios' own tests and not this helper.
+namespace {
+
+class ScenarioRun : public ::testing::Test {
+public:
+    void TestBody() override
+    {
+        const QByteArray name = qgetenv("SONGRACK_X11_SCENARIO");
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "the toolkit is not on an X display";
+        const auto found = songrack::x11test::scenarios().find(name.toStdString());
+        ASSERT_NE(found, songrack::x11test::scenarios().end()) << "no scenario " << name.constData();
+        found->second();
+    }
+};
+
+const bool scenarioRegistered = [] {
+    if (qEnvironmentVariableIsEmpty("SONGRACK_X11_SCENARIO"))
+        return false;
+    ::testing::RegisterTest("X11Scenario", "Run", nullptr, nullptr, __FILE__, __LINE__,
+                            []() -> ::testing::Test* { return new ScenarioRun; });
+    return true;
+}();
+
+} // namespace

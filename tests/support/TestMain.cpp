@@ -1,3 +1,5 @@
+#include "support/RuntimeFolder.h"
+
 #include <QApplication>
 #include <QDir>
 #include <gtest/gtest.h>
@@ -11,9 +13,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         // Qt wants a private runtime folder; the desktop session gives one.
-        const QString runtime = QDir::tempPath() + QStringLiteral("/songrack-tests-%1").arg(::getuid());
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString runtime = songrack::makeRuntimeFolder(QDir::tempPath(), QStringLiteral("songrack-tests-%1").arg(::getuid()));
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
     QApplication app(argc, argv);

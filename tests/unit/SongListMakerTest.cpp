@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace songrack;
 
@@ -81,33 +82,37 @@ TEST(SongListMaker, ChartTextIsKeptInShiftJisAndConvertedFromUtf8)
               QStringLiteral("#TITLE 夏の曲\n#GENRE ロック\n#00011:01\n").toUtf8());
     writeFile(dir.filePath(QStringLiteral("untitled.bms")), "#BPM 100\n#00011:01\n");
 
-    ChartFile chart;
-    EncodedFields f;
-    ASSERT_EQ(chart.load(dir.filePath(QStringLiteral("sjis.bms"))), QString());
-    ASSERT_EQ(SongListMaker::fieldsFromChart(chart, dir.filePath(QStringLiteral("sjis.bms")), &f), QString());
-    EXPECT_EQ(f.title, sjisTitle);
-    EXPECT_EQ(f.artist, encodeCp932(QStringLiteral("ｱｰﾃｨｽﾄ")));
-    EXPECT_EQ(f.bpm, 145.5f);
-    EXPECT_EQ(f.level, 9);
-    EXPECT_EQ(f.rank, 3);
-    EXPECT_EQ(f.player, 3);
-    EXPECT_EQ(f.midiFlag, 1);
-    EXPECT_EQ(f.bmpFlag, 2);
-    EXPECT_EQ(f.chartPath, encodeCp932(QFileInfo(dir.filePath(QStringLiteral("sjis.bms"))).absoluteFilePath()));
-
-    ASSERT_EQ(chart.load(dir.filePath(QStringLiteral("utf8.bms"))), QString());
-    ASSERT_EQ(SongListMaker::fieldsFromChart(chart, dir.filePath(QStringLiteral("utf8.bms")), &f), QString());
-    EXPECT_EQ(f.title, encodeCp932(QStringLiteral("夏の曲")));
-    EXPECT_EQ(f.genre, encodeCp932(QStringLiteral("ロック")));
-    EXPECT_EQ(f.bpm, 130.0f);
-    EXPECT_EQ(f.player, 1);
-    EXPECT_EQ(f.rank, 4);
-    EXPECT_EQ(f.midiFlag, 0);
-    EXPECT_EQ(f.bmpFlag, 0);
-
-    ASSERT_EQ(chart.load(dir.filePath(QStringLiteral("untitled.bms"))), QString());
-    ASSERT_EQ(SongListMaker::fieldsFromChart(chart, dir.filePath(QStringLiteral("untitled.bms")), &f), QString());
-    EXPECT_EQ(f.title, QByteArray("untitled"));
+    // What each chart gives; a field left empty is not looked at.
+    const struct {
+        const char* file;
+        QByteArray title;
+        std::optional<QByteArray> genre, artist;
+        std::optional<float> bpm;
+        std::optional<int> level, rank, player, midiFlag, bmpFlag;
+    } cases[] = {
+        { "sjis.bms", sjisTitle, {}, encodeCp932(QStringLiteral("ｱｰﾃｨｽﾄ")), 145.5f, 9, 3, 3, 1, 2 },
+        { "utf8.bms", encodeCp932(QStringLiteral("夏の曲")), encodeCp932(QStringLiteral("ロック")), {}, 130.0f, {}, 4, 1,
+          0, 0 },
+        { "untitled.bms", QByteArray("untitled"), {}, {}, {}, {}, {}, {}, {}, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        ChartFile chart;
+        EncodedFields f;
+        ASSERT_EQ(chart.load(path), QString());
+        ASSERT_EQ(SongListMaker::fieldsFromChart(chart, path, &f), QString());
+        EXPECT_EQ(f.title, c.title);
+        EXPECT_EQ(f.chartPath, encodeCp932(QFileInfo(path).absoluteFilePath()));
+        if (c.genre) EXPECT_EQ(f.genre, *c.genre);
+        if (c.artist) EXPECT_EQ(f.artist, *c.artist);
+        if (c.bpm) EXPECT_EQ(f.bpm, *c.bpm);
+        if (c.level) EXPECT_EQ(f.level, *c.level);
+        if (c.rank) EXPECT_EQ(f.rank, *c.rank);
+        if (c.player) EXPECT_EQ(f.player, *c.player);
+        if (c.midiFlag) EXPECT_EQ(f.midiFlag, *c.midiFlag);
+        if (c.bmpFlag) EXPECT_EQ(f.bmpFlag, *c.bmpFlag);
+    }
 }
 
 TEST(SongListMaker, FolderScanFindsChartsAndLeavesOutWhatCannotBeListed)

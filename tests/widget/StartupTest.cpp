@@ -115,27 +115,33 @@ TEST(Startup, AFileThatCannotBeLoadedIsNamedWithItsReasonAndEndsWithStatusOne)
     }
 }
 
-TEST(Startup, NineHundredNinetyNineSongsLoadCompletely)
+TEST(Startup, AListShowsAtMost999SongsAndSaysHowManyWereLeftOut)
 {
-    MainWindowHarness h;
-    ASSERT_EQ(h.startWith(ListFixture::numbered(999)), std::nullopt);
-    EXPECT_EQ(h.state().queue.songCount(), 999);
-    EXPECT_EQ(h.w().ui().songList->count(), 999);
-    EXPECT_EQ(h.w().ui().songList->item(998)->text(), QStringLiteral("Song 999"));
-    EXPECT_EQ(h.state().queue.order()[999], 999) << "the pass that finds the end writes slot 999";
-    EXPECT_TRUE(h.dialogs.messages.isEmpty());
-}
-
-TEST(Startup, AThousandSongsLoadTheFirst999AndSayHowManyWereLeftOut)
-{
-    MainWindowHarness h;
-    ASSERT_EQ(h.startWith(ListFixture::numbered(1003)), std::nullopt);
-    EXPECT_EQ(h.state().queue.songCount(), 999);
-    EXPECT_EQ(h.w().ui().songList->count(), 999);
-    EXPECT_EQ(h.w().ui().songList->item(998)->text(), QStringLiteral("Song 999"));
-    EXPECT_EQ(h.w().ui().songCountLabel->text(), QStringLiteral("999"));
-    ASSERT_EQ(h.dialogs.messages.size(), 1);
-    EXPECT_TRUE(h.dialogs.messages[0].contains(QLatin1String("last 4 were left out"))) << h.dialogs.messages[0].toStdString();
+    const struct {
+        int records;
+        const char* message; // nullptr: no message
+    } cases[] = {
+        { 999, nullptr },
+        { 1000, "last 1 were left out" },
+        { 1003, "last 4 were left out" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.records);
+        MainWindowHarness h;
+        ASSERT_EQ(h.startWith(ListFixture::numbered(c.records)), std::nullopt);
+        EXPECT_EQ(h.state().queue.songCount(), 999);
+        EXPECT_EQ(h.w().ui().songList->count(), 999);
+        EXPECT_EQ(h.w().ui().songList->item(998)->text(), QStringLiteral("Song 999"));
+        EXPECT_EQ(h.w().ui().songCountLabel->text(), QStringLiteral("999"));
+        EXPECT_EQ(h.state().queue.order()[999], 999) << "the pass that finds the end (or record 1000) writes slot 999";
+        EXPECT_EQ(h.indexRows().size(), 1000);
+        if (!c.message) {
+            EXPECT_TRUE(h.dialogs.messages.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(h.dialogs.messages.size(), 1);
+        EXPECT_TRUE(h.dialogs.messages[0].contains(QLatin1String(c.message))) << h.dialogs.messages[0].toStdString();
+    }
 }
 
 TEST(Startup, TheListHasTheKeyboardFocusAndUpDownShowEachSong)
