@@ -7,7 +7,6 @@
 #include "platform/WindowManager.h"
 #include "ui/ColourDialog.h"
 #include "ui/ControlTable.h"
-#include "ui/WindowStyle.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -43,7 +42,7 @@ void MainWindow::toggleTitleBar()
     // outer height is measured against the new frame.
     const bool show = !ui_.titleBarItem->isChecked();
     ui_.titleBarItem->setChecked(show);
-    ToggleCaptionStyle(platform_.windowManager, this);
+    platform_.windowManager.setTitleBarVisible(this, show);
     setOuterSizeTwips(outerWidthTwips_,
                       outerHeightTwips_ + (show ? controls::TitleBarHeight : -controls::TitleBarHeight));
     if (show && state_.playing)
@@ -54,7 +53,7 @@ void MainWindow::toggleAlwaysOnTop()
 {
     const bool onTop = !ui_.alwaysOnTopItem->isChecked();
     ui_.alwaysOnTopItem->setChecked(onTop);
-    SetTopmost(platform_.windowManager, this, onTop ? 1 : 0);
+    platform_.windowManager.setAlwaysOnTop(this, onTop);
 }
 
 void MainWindow::minimiseClicked()

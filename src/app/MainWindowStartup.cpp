@@ -9,7 +9,7 @@
 #include "playback/PlayerCommand.h"
 #include "ui/ControlTable.h"
 #include "ui/Twips.h"
-#include "ui/WindowStyle.h"
+#include "platform/WindowManager.h"
 
 #include <QAction>
 #include <QLabel>
@@ -74,7 +74,7 @@ std::optional<int> MainWindow::start()
     // A reopen brings the window back to its start-up look together with the
     // check marks, so the marks and the window always agree.
     if (!ui_.titleBarItem->isChecked())
-        ToggleCaptionStyle(platform_.windowManager, this);
+        platform_.windowManager.setTitleBarVisible(this, true);
     ui_.playerPanelButton->setText(QStringLiteral("詳細↓"));
     ui_.listPanelButton->setText(QStringLiteral(">"));
     ui_.playerPanelItem->setChecked(false);

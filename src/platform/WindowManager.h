@@ -59,6 +59,14 @@ public:
         (void)handler;
     }
 
+    // What the main window asks for. Both speak the style word and the
+    // position calls above, so a backend keeps to one mechanism for each.
+    // The title bar goes on or off in place, without moving the window.
+    void setTitleBarVisible(QWidget* window, bool visible);
+    // Into or out of the always-on-top band; shows the window if hidden.
+    // Returns the position call's result: non-zero on success.
+    std::int32_t setAlwaysOnTop(QWidget* window, bool onTop);
+
     // An interactive move that follows the mouse until the left button is
     // released. Returns when the move has ended or has been handed over to
     // the window manager.

@@ -1,5 +1,4 @@
 #include "support/MainWindowHarness.h"
-#include "ui/WindowStyle.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -123,17 +122,16 @@ TEST(WindowModes, AlwaysOnTopGoesInAndOutOfTheTopmostBand)
     EXPECT_FALSE(h.windowManager.isTopmost(&h.w()));
 }
 
-TEST(WindowModes, SetTopmostPassesOnlyFlagsZeroAndOne)
+TEST(WindowModes, AlwaysOnTopIsOnePositionCallIntoOrOutOfTheTopmostBand)
 {
     FakeWindowManager wm;
     QWidget form;
     wm.posResult = 7;
-    EXPECT_EQ(SetTopmost(wm, &form, 1), 7);
+    EXPECT_EQ(wm.setAlwaysOnTop(&form, true), 7) << "the call's result is passed on";
     EXPECT_EQ(wm.posCalls.last().insertAfter, -1);
-    EXPECT_EQ(SetTopmost(wm, &form, 0), 7);
+    EXPECT_EQ(wm.posCalls.last().flags, 0x0043u);
+    EXPECT_EQ(wm.setAlwaysOnTop(&form, false), 7);
     EXPECT_EQ(wm.posCalls.last().insertAfter, -2);
-    for (std::int16_t other : { std::int16_t(2), std::int16_t(-1), std::int16_t(255) })
-        EXPECT_EQ(SetTopmost(wm, &form, other), 0);
     EXPECT_EQ(wm.posCalls.size(), 2);
 }
 
