@@ -2,6 +2,7 @@
 // main window with do-nothing platform services.
 
 #include "app/MainWindow.h"
+#include "platform/Clock.h"
 #include "platform/Mixer.h"
 #include "platform/PointerControl.h"
 #include "platform/ProcessLauncher.h"
@@ -39,7 +40,8 @@ struct QuietPlatform : ProcessLauncher, WindowLister, Mixer, PointerControl, Win
     QString openFileName(QWidget*, const QString&) override { return {}; }
     void message(QWidget*, const QString&) override {}
 
-    Platform platform() { return { *this, *this, *this, *this, *this, *this }; }
+    Platform platform() { return { *this, *this, *this, *this, *this, *this, clock }; }
+    SteadyClock clock;
 };
 
 // A list of 999 records with Japanese titles, genres and artists.

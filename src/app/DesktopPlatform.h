@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AlsaMixer.h"
+#include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/PosixProcessLauncher.h"
 #include "platform/QtUserDialogs.h"
@@ -13,7 +14,7 @@ namespace songrack {
 // The real backends the program runs on: processes, X11, the ALSA mixer.
 class DesktopPlatform {
 public:
-    Platform platform() { return { launcher_, windows_, mixer_, pointer_, windowManager_, dialogs_ }; }
+    Platform platform() { return { launcher_, windows_, mixer_, pointer_, windowManager_, dialogs_, clock_ }; }
 
 private:
     PosixProcessLauncher launcher_;
@@ -22,6 +23,7 @@ private:
     X11PointerControl pointer_;
     X11WindowManager windowManager_;
     QtUserDialogs dialogs_;
+    SteadyClock clock_;
 };
 
 } // namespace songrack

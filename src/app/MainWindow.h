@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainState.h"
+#include "playback/LaunchWatch.h"
 #include "platform/Platform.h"
 #include "ui/ColourDialog.h"
 
@@ -190,6 +191,7 @@ private:
     QString startCommand(const PlayerCommand& command, int showMode);
     void stopAfterFailedLaunch(const QString& text);
     void setPlayButtonTip(const QString& tip);
+    void startPlayCommand(quint64 launch, const PlayerCommand& play);
     void showMove();
     void showContextMenu(const QPoint& globalPos);
     void startWindowDrag();
@@ -210,6 +212,11 @@ private:
     int outerWidthTwips_ = 0;
     int outerHeightTwips_ = 0;
     bool loaded_ = false;
+    // Launches are numbered so a play that waited for its quit starts only
+    // if nothing was launched or stopped meanwhile.
+    quint64 launchNumber_ = 0;
+    bool launchFailed_ = false;
+    LaunchWatch launchWatch_;
     QPointer<ColourDialog> colourDialog_;
 };
 

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "app/Messages.h"
+#include "platform/Clock.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/WindowLister.h"
 #include "playback/PlayerCommand.h"
@@ -22,6 +23,9 @@ namespace songrack {
 namespace {
 const QString PlayTip = QStringLiteral("再生");
 const QString RestartTip = QStringLiteral("この曲の始めから");
+const QString StartingTip = QStringLiteral("この曲の始めから (プレイヤーの起動を待っています)");
+// The longest a play waits for the quit before it to end.
+constexpr int QuitWaitLimitMs = 5000;
 } // namespace
 
 // The play button's name for assistive tools follows its tool tip.
@@ -60,11 +64,34 @@ bool MainWindow::playCurrentSong()
     const PlayerCommand play = playCommand(state_.programDirectory, state_.pictureOption, state_.scoreOption,
                                            state_.lastRecord.chartPath);
     state_.playerCommand = play.toList();
+    launchWatch_.launchRequested(platform_.clock.nowMs());
+    setPlayButtonTip(StartingTip);
+
+    // The play starts once the quit has ended: started together, a quit
+    // that runs late (Wine starts waiting programs in any order) would close
+    // the song that has just begun.
+    const quint64 launch = ++launchNumber_;
+    launchFailed_ = false;
+    QPointer<MainWindow> self(this);
+    platform_.launcher.afterLastStartEnds(QuitWaitLimitMs, [self, launch, play] {
+        if (self)
+            self->startPlayCommand(launch, play);
+    });
+    return !launchFailed_;
+}
+
+void MainWindow::startPlayCommand(quint64 launch, const PlayerCommand& play)
+{
+    // A later launch, or Stop, came while the quit was running.
+    if (launch != launchNumber_)
+        return;
+    launchWatch_.launchStarted();
     const QString failure = startCommand(play, ShowNormal);
     if (failure.isEmpty())
-        return true;
+        return;
+    launchFailed_ = true;
     stopAfterFailedLaunch(QStringLiteral("Cannot start the player %1: %2").arg(play.program, failure));
-    return false;
+    emit stateChanged();
 }
 
 void MainWindow::stopAfterFailedLaunch(const QString& text)
@@ -89,6 +116,7 @@ void MainWindow::playClicked()
 
 void MainWindow::stopClicked()
 {
+    ++launchNumber_;
     state_.queue.rewind();
     state_.playing = false;
     ui_.watchTimer->stop();
@@ -177,7 +205,6 @@ void MainWindow::loopClicked()
 
 void MainWindow::checkPlayerWindow()
 {
-    ui_.playerWindowSeenBox->setChecked(false);
     bool found = false;
     for (const QString& title : platform_.windows.topLevelTitles()) {
         if (isPlayerWindowTitle(title)) {
@@ -185,10 +212,28 @@ void MainWindow::checkPlayerWindow()
             break;
         }
     }
-    if (found)
-        ui_.playerWindowSeenBox->setChecked(true);
-    if (!ui_.playerWindowSeenBox->isChecked())
+    // Set only on a change: every change repaints and tells assistive tools.
+    if (ui_.playerWindowSeenBox->isChecked() != found)
+        ui_.playerWindowSeenBox->setChecked(found);
+
+    switch (launchWatch_.tick(found, platform_.clock.nowMs())) {
+    case LaunchWatch::Verdict::Starting:
+        break;
+    case LaunchWatch::Verdict::Playing:
+        if (ui_.playButton->toolTip() != RestartTip)
+            setPlayButtonTip(RestartTip);
+        break;
+    case LaunchWatch::Verdict::Over:
         nextClicked();
+        break;
+    case LaunchWatch::Verdict::NeverShown:
+        stopAfterFailedLaunch(QStringLiteral("The player %1 showed no PLAY window within %2 seconds of being "
+                                             "started, so play has stopped.")
+                                  .arg(state_.playerCommand.value(0))
+                                  .arg(LaunchWatch::StartLimitMs / 1000));
+        emit stateChanged();
+        break;
+    }
 }
 
 void MainWindow::shuffleClicked()

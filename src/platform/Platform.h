@@ -8,6 +8,7 @@ class Mixer;
 class PointerControl;
 class WindowManager;
 class UserDialogs;
+class Clock;
 
 // The services the main window calls on. None is owned here: the program
 // passes the real backends, the tests pass fakes.
@@ -18,6 +19,7 @@ struct Platform {
     PointerControl& pointer;
     WindowManager& windowManager;
     UserDialogs& dialogs;
+    Clock& clock;
 };
 
 } // namespace songrack

@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "ui/ButtonColour.h"
+#include "support/FakeClock.h"
 #include "support/FakeDialogs.h"
 #include "support/QtPrinters.h"
 #include "support/FakeMixer.h"
@@ -56,7 +57,8 @@ public:
     FakePointer pointer;
     FakeWindowManager windowManager;
     FakeDialogs dialogs;
-    Platform platform { launcher, windows, mixer, pointer, windowManager, dialogs };
+    FakeClock clock;
+    Platform platform { launcher, windows, mixer, pointer, windowManager, dialogs, clock };
     std::unique_ptr<MainWindow> window;
     QList<int> endRequests;
     QTemporaryDir dir;

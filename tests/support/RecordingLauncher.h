@@ -25,10 +25,31 @@ public:
         return failReason;
     }
 
+    // Calls next at once, as for a process that ended at once, unless
+    // holdAfterStarts is set: then the calls wait in held until a test
+    // releases them.
+    void afterLastStartEnds(int limitMs, std::function<void()> next) override
+    {
+        waitLimits.append(limitMs);
+        if (holdAfterStarts)
+            held.append(std::move(next));
+        else
+            next();
+    }
+    void releaseHeld()
+    {
+        const QList<std::function<void()>> calls = std::exchange(held, {});
+        for (const auto& call : calls)
+            call();
+    }
+
     void failWith(const QString& reason) { failReason = reason; }
 
     QList<Start> starts;
     QString failReason;
+    bool holdAfterStarts = false;
+    QList<std::function<void()>> held;
+    QList<int> waitLimits;
     // Runs after each recorded start, e.g. to make a fake player window appear.
     std::function<void(const Start&)> onStart;
 };

@@ -54,6 +54,9 @@ TEST_F(Accessibility, ButtonsAndBoxesAreNamedAsTheirToolTipsSayInTheWindowsLangu
 TEST_F(Accessibility, ThePlayButtonsNameFollowsItsToolTip)
 {
     ui().playButton->click();
+    EXPECT_EQ(nameOf(ui().playButton), ui().playButton->toolTip()) << "while the player starts";
+    h.windows.titles = { QStringLiteral("PLAY Song 1") };
+    h.w().checkPlayerWindow();
     EXPECT_EQ(nameOf(ui().playButton), QStringLiteral("この曲の始めから"));
     ui().stopButton->click();
     EXPECT_EQ(nameOf(ui().playButton), QStringLiteral("再生"));

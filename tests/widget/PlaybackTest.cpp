@@ -9,6 +9,7 @@ namespace {
 
 const QString QuitMinimized = QStringLiteral("2 /opt/songrack/chartplay.exe -q");
 const QString QuitNormal = QStringLiteral("1 /opt/songrack/chartplay.exe -q");
+const QString StartingTip = QStringLiteral("この曲の始めから (プレイヤーの起動を待っています)");
 
 QString playLine(const QString& chart, const QString& picture = "-a+", const QString& score = "-w+")
 {
@@ -38,13 +39,16 @@ TEST_F(Playback, PlayQuitsThePlayerThenLaunchesTheCurrentSong)
     EXPECT_TRUE(h.state().playing);
     EXPECT_TRUE(w().ui().watchTimer->isActive());
     EXPECT_EQ(w().ui().watchTimer->interval(), 2500);
+    EXPECT_EQ(w().ui().playButton->toolTip(), StartingTip) << "until the player's window shows";
+    h.windows.titles = { QStringLiteral("PLAY song1.bms") };
+    w().checkPlayerWindow();
     EXPECT_EQ(w().ui().playButton->toolTip(), QStringLiteral("この曲の始めから"));
     EXPECT_EQ(h.state().playerCommand.join(u' '),
               QStringLiteral("/opt/songrack/chartplay.exe -p -s -a+ -w+ charts/song1.bms"));
 
     w().ui().playButton->click(); // while playing: the same song from its start
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(1)) }));
-    EXPECT_EQ(w().ui().playButton->toolTip(), QStringLiteral("この曲の始めから"));
+    EXPECT_EQ(w().ui().playButton->toolTip(), StartingTip);
 }
 
 TEST_F(Playback, StopAlwaysSendsTheQuitAndGoesBackToTheFirstRowNextTime)
@@ -202,9 +206,11 @@ TEST_F(Playback, TheWatchAdvancesOnlyWhenNoTitleBeginsWithPlay)
         ASSERT_EQ(g.startWith(ListFixture::numbered(3)), std::nullopt);
         g.w().ui().playButton->click();
         g.takeStartLines();
+        g.windows.titles = { QStringLiteral("PLAY song1.bms") };
+        g.w().checkPlayerWindow(); // the player's window has shown
         g.windows.titles = c.titles;
         g.w().checkPlayerWindow();
-        EXPECT_EQ(g.windows.scans, 1);
+        EXPECT_EQ(g.windows.scans, 2);
         EXPECT_EQ(g.w().ui().playerWindowSeenBox->isChecked(), !c.advances) << c.titles.join('|').toStdString();
         EXPECT_EQ(g.state().queue.position(), c.advances ? 1 : 0) << c.titles.join('|').toStdString();
         EXPECT_EQ(g.takeStartLines().size(), c.advances ? 2 : 0);
@@ -318,7 +324,10 @@ TEST_F(Playback, APlayerThatCannotStartIsNamedOnceAndPlayStops)
     // A failure in the middle of a playing list stops there too.
     h.launcher.failWith({});
     w().ui().playButton->click();
+    h.windows.titles = { QStringLiteral("PLAY song1.bms") };
+    w().checkPlayerWindow();
     h.launcher.failWith(QStringLiteral("Permission denied"));
+    h.windows.titles.clear();
     w().checkPlayerWindow();
     EXPECT_EQ(h.dialogs.messages.size(), 2);
     EXPECT_FALSE(h.state().playing);
@@ -352,6 +361,127 @@ TEST_F(Playback, ButtonsLeaveTheFocusOnTheIndexList)
         QApplication::processEvents();
         EXPECT_EQ(QApplication::focusWidget(), w().ui().indexList) << b->objectName().toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The watch's verdicts after a launch, tick by tick: what the lister shows
+// and how far the clock has moved since the launch.
+TEST_F(Playback, ASongIsOverOnlyOnceItsWindowHasShownAndTheStartHasALimit)
+{
+    struct Tick {
+        bool playWindow;
+        qint64 atMs; // since Play
+    };
+    const struct {
+        const char* name;
+        std::vector<Tick> ticks;
+        int position;  // after the last tick
+        bool playing;
+        int messages;
+    } cases[] = {
+        { "slow start, then the song ends", { { false, 2500 }, { false, 5000 }, { true, 7500 }, { false, 10000 } }, 1, true, 0 },
+        { "still starting just inside the limit", { { false, 2500 }, { false, 59999 } }, 0, true, 0 },
+        { "no window within the limit", { { false, 2500 }, { false, 60000 } }, 0, false, 1 },
+        { "a window at the limit's edge counts", { { true, 60000 }, { true, 62500 } }, 0, true, 0 },
+        { "a song that ends at once after showing", { { true, 2500 }, { false, 5000 } }, 1, true, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowHarness g;
+        ASSERT_EQ(g.startWith(ListFixture::numbered(3)), std::nullopt);
+        g.w().ui().playButton->click();
+        const qint64 start = g.clock.now;
+        for (const Tick& t : c.ticks) {
+            g.clock.now = start + t.atMs;
+            g.windows.titles = t.playWindow ? QStringList { QStringLiteral("PLAY song") } : QStringList {};
+            g.w().checkPlayerWindow();
+        }
+        EXPECT_EQ(g.state().queue.position(), c.position);
+        EXPECT_EQ(g.state().playing, c.playing);
+        EXPECT_EQ(g.w().ui().watchTimer->isActive(), c.playing);
+        ASSERT_EQ(g.dialogs.messages.size(), c.messages);
+        if (c.messages) {
+            EXPECT_TRUE(g.dialogs.messages[0].contains(QLatin1String("/opt/songrack/chartplay.exe")))
+                << g.dialogs.messages[0].toStdString();
+            EXPECT_TRUE(g.dialogs.messages[0].contains(QLatin1String("60 seconds")));
+            EXPECT_EQ(g.w().ui().playButton->toolTip(), QStringLiteral("再生"));
+        }
+    }
+}
+
+TEST_F(Playback, EveryLaunchWaitsForItsOwnWindowAgain)
+{
+    startWithSongs(3);
+    w().ui().playButton->click();
+    h.windows.titles = { QStringLiteral("PLAY song1.bms") };
+    w().checkPlayerWindow();
+    w().ui().nextButton->click(); // song 2 starts; song 1's window may still be up
+    h.takeStartLines();
+    h.windows.titles.clear();
+    w().checkPlayerWindow();
+    EXPECT_EQ(h.state().queue.position(), 1) << "song 2 has not shown its window yet";
+    EXPECT_TRUE(h.takeStartLines().isEmpty());
+}
+
+TEST_F(Playback, ThePlayStartsOnlyOnceTheQuitBeforeItHasEnded)
+{
+    startWithSongs(3);
+    h.launcher.holdAfterStarts = true;
+    w().ui().playButton->click();
+    EXPECT_EQ(h.takeStartLines(), QStringList { QuitMinimized }) << "the play waits for the quit";
+    EXPECT_EQ(h.launcher.waitLimits, QList<int> { 5000 });
+    EXPECT_TRUE(h.state().playing);
+
+    h.windows.titles = { QStringLiteral("PLAY the last song's window") };
+    w().checkPlayerWindow();
+    EXPECT_NE(w().ui().playButton->toolTip(), QStringLiteral("この曲の始めから"))
+        << "a window seen before the play started is not this song's";
+
+    h.launcher.releaseHeld();
+    EXPECT_EQ(h.takeStartLines(), QStringList { playLine(chartOf(1)) });
+
+    // Next twice while the quits run: only the last song starts.
+    w().ui().nextButton->click();
+    w().ui().nextButton->click();
+    h.launcher.releaseHeld();
+    EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, QuitMinimized, playLine(chartOf(3)) }));
+
+    // Stop while a quit runs: nothing starts afterwards.
+    w().ui().previousButton->click();
+    w().ui().stopButton->click();
+    h.launcher.releaseHeld();
+    EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, QuitNormal }));
+}
+
+TEST_F(Playback, APlayThatFailsAfterWaitingForTheQuitStopsPlay)
+{
+    startWithSongs(3);
+    h.launcher.holdAfterStarts = true;
+    w().ui().playButton->click();
+    int changes = 0;
+    QObject::connect(&w(), &MainWindow::stateChanged, [&] { ++changes; });
+    h.launcher.failWith(QStringLiteral("No such file or directory"));
+    h.launcher.releaseHeld();
+    EXPECT_FALSE(h.state().playing);
+    EXPECT_FALSE(w().ui().watchTimer->isActive());
+    EXPECT_EQ(h.dialogs.messages.size(), 1);
+    EXPECT_GE(changes, 1) << "the media controls hear that play stopped";
+}
+
+TEST_F(Playback, TheHiddenWindowSeenBoxChangesOnlyWhenTheWatchSeesAChange)
+{
+    startWithSongs(3);
+    w().ui().playButton->click();
+    int toggles = 0;
+    QObject::connect(w().ui().playerWindowSeenBox, &QCheckBox::toggled, [&] { ++toggles; });
+    h.windows.titles = { QStringLiteral("PLAY song1.bms") };
+    for (int i = 0; i < 4; ++i)
+        w().checkPlayerWindow();
+    EXPECT_EQ(toggles, 1);
+    EXPECT_TRUE(w().ui().playerWindowSeenBox->isChecked());
 }
 
 } // namespace
