@@ -173,6 +173,20 @@ void MainWindow::closeEvent(QCloseEvent* event)
     quitPlayerAndEnd();
 }
 
+void MainWindow::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (firstPaintSeen_)
+        return;
+    firstPaintSeen_ = true;
+    // One turn later, so the first frame reaches the screen before the
+    // sound server and the session bus are asked anything.
+    QTimer::singleShot(0, this, [this] {
+        ensureVolumeKnobPlaced();
+        emit firstShown();
+    });
+}
+
 void MainWindow::mousePressEvent(QMouseEvent* event)
 {
     const QPointF at = event->position();

@@ -151,7 +151,10 @@ public:
     void bandPressed(Qt::MouseButtons buttons);
 
     // --- volume knob
+    // Reads the sound level and puts the knob there.
     void placeVolumeKnob();
+    // Places the knob unless it has been placed since the list was loaded.
+    void ensureVolumeKnobPlaced();
     void knobPressed();
     void knobMoved();
     void knobReleased();
@@ -170,9 +173,14 @@ signals:
     // may have changed: a handler that can change them has just run. May
     // come more than once for one press.
     void stateChanged();
+    // The window has been drawn on the screen for the first time. Start-up
+    // work that the compact window does not show waits for this, so the
+    // window comes up sooner.
+    void firstShown();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -212,6 +220,8 @@ private:
     int outerWidthTwips_ = 0;
     int outerHeightTwips_ = 0;
     bool loaded_ = false;
+    bool knobPlaced_ = false;
+    bool firstPaintSeen_ = false;
     // Launches are numbered so a play that waited for its quit starts only
     // if nothing was launched or stopped meanwhile.
     quint64 launchNumber_ = 0;

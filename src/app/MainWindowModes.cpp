@@ -18,6 +18,8 @@ namespace songrack {
 void MainWindow::togglePlayerPanel()
 {
     const bool unfold = !ui_.playerPanelItem->isChecked();
+    if (unfold)
+        ensureVolumeKnobPlaced(); // the knob lives in the player panel
     ui_.playerPanelItem->setChecked(unfold);
     setOuterSizeTwips(outerWidthTwips_,
                       outerHeightTwips_ + (unfold ? controls::PlayerPanelHeight : -controls::PlayerPanelHeight));

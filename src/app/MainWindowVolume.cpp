@@ -29,8 +29,15 @@ void moveKnob(QWidget* knob, float left)
 
 void MainWindow::placeVolumeKnob()
 {
+    knobPlaced_ = true;
     state_.knobLeft = knobPositionForLevel(GetWaveVolume(platform_.mixer));
     moveKnob(ui_.volumeKnob, state_.knobLeft);
+}
+
+void MainWindow::ensureVolumeKnobPlaced()
+{
+    if (!knobPlaced_)
+        placeVolumeKnob();
 }
 
 // Where the track starts on the screen, worked out afresh at every press and
