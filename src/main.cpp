@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstring>
-#include <xcb/xcb.h>
 #include <memory>
 
 namespace {
@@ -41,12 +40,29 @@ bool sessionBusAtHand()
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
-bool canReachDisplay()
+// Without an X display the toolkit logs "could not connect to display" and
+// then aborts. While the application is being made, that pair becomes one
+// clear line and exit status 1; other messages pass on as they are.
+QtMessageHandler toolkitMessages = nullptr;
+bool displayUnreachable = false;
+
+void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool reached = !xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    return reached;
+    if (text.contains(QLatin1String("could not connect to display"))) {
+        displayUnreachable = true;
+        return;
+    }
+    // The plugin's own account of the same failure says nothing more.
+    if (displayUnreachable && qstrcmp(context.category, "qt.qpa.plugin") == 0)
+        return;
+    if (type == QtFatalMsg && displayUnreachable) {
+        const QByteArray display = qgetenv("DISPLAY");
+        std::fprintf(stderr, "songrack: cannot open the X display \"%s\": %s\n", display.constData(),
+                     display.isEmpty() ? "DISPLAY is not set" : "it does not answer");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    toolkitMessages(type, context, text);
 }
 
 } // namespace
@@ -62,15 +78,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
-    // Without an X display the toolkit would abort; say what is wrong instead.
-    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && !canReachDisplay()) {
-        const QByteArray display = qgetenv("DISPLAY");
-        std::fprintf(stderr, "songrack: cannot open the X display \"%s\": %s\n", display.constData(),
-                     display.isEmpty() ? "DISPLAY is not set" : "it does not answer");
-        return 1;
-    }
-
+    toolkitMessages = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
+    qInstallMessageHandler(toolkitMessages);
     QApplication::setApplicationName(QStringLiteral("Songrack"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setDesktopFileName(QStringLiteral("songrack"));
@@ -93,9 +103,12 @@ int main(int argc, char** argv)
         return *ended;
 
     // Media keys, panel widgets and playerctl reach the player through the
-    // session bus; without one the program runs the same, without them.
+    // session bus; without one the program runs the same, without them. The
+    // bus is asked only once the window is on the screen.
     std::unique_ptr<songrack::MprisService> mediaControls;
-    if (sessionBusAtHand() && QDBusConnection::sessionBus().isConnected())
-        mediaControls = std::make_unique<songrack::MprisService>(window);
+    QObject::connect(&window, &songrack::MainWindow::firstShown, &app, [&] {
+        if (!mediaControls && sessionBusAtHand() && QDBusConnection::sessionBus().isConnected())
+            mediaControls = std::make_unique<songrack::MprisService>(window);
+    });
     return app.exec();
 }

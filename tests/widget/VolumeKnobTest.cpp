@@ -47,10 +47,33 @@ TEST_F(VolumeKnob, StartUpPlacesTheKnobAtTheLeftChannel)
         if (c.word)
             g.mixer.devices = { FakeMixer::Device { false, true, false, *c.word } };
         ASSERT_EQ(g.startWith(ListFixture::numbered(1)), std::nullopt);
+        g.w().ui().playerPanelButton->click(); // the knob lives in the player panel
         EXPECT_NEAR(g.state().knobLeft, c.position, 1e-3);
         EXPECT_EQ(g.w().ui().volumeKnob->x(), c.pixel);
         EXPECT_EQ(g.w().ui().volumeKnob->y(), 200);
         EXPECT_FALSE(g.state().knobDragging);
+    }
+}
+
+// The level read asks the sound server, and the knob is hidden in the
+// compact window: start-up reads it once the window is on the screen, and
+// never later than the player panel's first unfolding.
+TEST(VolumeKnobAtStartUp, TheLevelIsReadOnceAfterTheFirstDrawingOrWhenThePanelFirstUnfolds)
+{
+    for (const bool drawnFirst : { true, false }) {
+        SCOPED_TRACE(drawnFirst ? "drawn, then unfolded" : "unfolded before any drawing");
+        MainWindowHarness g;
+        g.mixer.devices = { FakeMixer::Device { false, true, false, 0x0000FFFFu } };
+        ASSERT_EQ(g.startWith(ListFixture::numbered(1)), std::nullopt);
+        EXPECT_TRUE(g.mixer.reads.empty()) << "nothing is read before the window is drawn";
+        if (drawnFirst) {
+            QTRY_COMPARE_WITH_TIMEOUT(g.mixer.reads.size(), size_t(1), 5000);
+            EXPECT_EQ(g.w().ui().volumeKnob->x(), 188) << "placed before the panel is unfolded";
+        }
+        g.w().ui().playerPanelButton->click();
+        EXPECT_EQ(g.w().ui().volumeKnob->x(), 188);
+        QTest::qWait(50);
+        EXPECT_EQ(g.mixer.reads.size(), 1u) << "read once";
     }
 }
 
