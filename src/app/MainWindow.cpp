@@ -76,6 +76,9 @@ void MainWindow::connectHandlers()
     connect(ui_.bmpFlagBox, &QCheckBox::stateChanged, this, [this] { showSelectedDetails(); });
     connect(ui_.midiFlagBox, &QCheckBox::stateChanged, this, [this] { showSelectedDetails(); });
     connect(ui_.watchTimer, &QTimer::timeout, this, &MainWindow::checkPlayerWindow);
+    startLookTimer_ = new QTimer(this);
+    startLookTimer_->setInterval(100);
+    connect(startLookTimer_, &QTimer::timeout, this, &MainWindow::lookForStartedPlayer);
 
     // A menu item's check mark is the mode's state and its handler reads it
     // before deciding which way to go: undo the toolkit's own toggle first.

@@ -200,6 +200,8 @@ private:
     void stopAfterFailedLaunch(const QString& text);
     void setPlayButtonTip(const QString& tip);
     void startPlayCommand(quint64 launch, const PlayerCommand& play);
+    bool playerWindowThere();
+    void lookForStartedPlayer();
     void showMove();
     void showContextMenu(const QPoint& globalPos);
     void startWindowDrag();
@@ -227,6 +229,8 @@ private:
     quint64 launchNumber_ = 0;
     bool launchFailed_ = false;
     LaunchWatch launchWatch_;
+    // Quick looks for the window of a player that has just been started.
+    QTimer* startLookTimer_ = nullptr;
     QPointer<ColourDialog> colourDialog_;
 };
 

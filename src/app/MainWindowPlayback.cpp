@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 namespace songrack {
 
@@ -87,8 +88,10 @@ void MainWindow::startPlayCommand(quint64 launch, const PlayerCommand& play)
         return;
     launchWatch_.launchStarted();
     const QString failure = startCommand(play, ShowNormal);
-    if (failure.isEmpty())
+    if (failure.isEmpty()) {
+        startLookTimer_->start();
         return;
+    }
     launchFailed_ = true;
     stopAfterFailedLaunch(QStringLiteral("Cannot start the player %1: %2").arg(play.program, failure));
     emit stateChanged();
@@ -99,6 +102,7 @@ void MainWindow::stopAfterFailedLaunch(const QString& text)
     // Play stops here rather than racing through the list song after song.
     state_.playing = false;
     ui_.watchTimer->stop();
+    startLookTimer_->stop();
     setPlayButtonTip(PlayTip);
     reportError(text);
 }
@@ -120,6 +124,7 @@ void MainWindow::stopClicked()
     state_.queue.rewind();
     state_.playing = false;
     ui_.watchTimer->stop();
+    startLookTimer_->stop();
     const PlayerCommand quit = quitCommand(state_.programDirectory);
     state_.playerCommand = quit.toList();
     const QString failure = startCommand(quit, ShowNormal);
@@ -203,15 +208,32 @@ void MainWindow::loopClicked()
     emit stateChanged();
 }
 
+bool MainWindow::playerWindowThere()
+{
+    const QStringList titles = platform_.windows.topLevelTitles();
+    return std::any_of(titles.begin(), titles.end(), isPlayerWindowTitle);
+}
+
+// Between the watch's ticks, while a started player has not shown its window
+// yet: a song shorter than a tick, or one closed at once, is then still
+// counted as shown, and so as over once it is gone. These looks never move
+// play on; only the ticks do.
+void MainWindow::lookForStartedPlayer()
+{
+    if (!state_.playing || !launchWatch_.awaitingWindow()) {
+        startLookTimer_->stop();
+        return;
+    }
+    if (!playerWindowThere())
+        return;
+    launchWatch_.windowSeen();
+    startLookTimer_->stop();
+    setPlayButtonTip(RestartTip);
+}
+
 void MainWindow::checkPlayerWindow()
 {
-    bool found = false;
-    for (const QString& title : platform_.windows.topLevelTitles()) {
-        if (isPlayerWindowTitle(title)) {
-            found = true;
-            break;
-        }
-    }
+    const bool found = playerWindowThere();
     // Set only on a change: every change repaints and tells assistive tools.
     if (ui_.playerWindowSeenBox->isChecked() != found)
         ui_.playerWindowSeenBox->setChecked(found);
@@ -220,6 +242,7 @@ void MainWindow::checkPlayerWindow()
     case LaunchWatch::Verdict::Starting:
         break;
     case LaunchWatch::Verdict::Playing:
+        startLookTimer_->stop();
         if (ui_.playButton->toolTip() != RestartTip)
             setPlayButtonTip(RestartTip);
         break;

@@ -19,41 +19,41 @@ class OpenMixer {
 public:
     explicit OpenMixer(const std::string& name)
     {
-        if (snd_mixer_open(&m_mixer, 0) < 0) {
-            m_mixer = nullptr;
+        if (snd_mixer_open(&mixer_, 0) < 0) {
+            mixer_ = nullptr;
             return;
         }
-        if (snd_mixer_attach(m_mixer, name.c_str()) < 0 || snd_mixer_selem_register(m_mixer, nullptr, nullptr) < 0
-            || snd_mixer_load(m_mixer) < 0) {
-            snd_mixer_close(m_mixer);
-            m_mixer = nullptr;
+        if (snd_mixer_attach(mixer_, name.c_str()) < 0 || snd_mixer_selem_register(mixer_, nullptr, nullptr) < 0
+            || snd_mixer_load(mixer_) < 0) {
+            snd_mixer_close(mixer_);
+            mixer_ = nullptr;
             return;
         }
-        m_element = findVolumeElement();
-        if (m_element)
-            snd_mixer_selem_get_playback_volume_range(m_element, &m_min, &m_max);
+        element_ = findVolumeElement();
+        if (element_)
+            snd_mixer_selem_get_playback_volume_range(element_, &min_, &max_);
     }
     ~OpenMixer()
     {
-        if (m_mixer)
-            snd_mixer_close(m_mixer);
+        if (mixer_)
+            snd_mixer_close(mixer_);
     }
     OpenMixer(const OpenMixer&) = delete;
     OpenMixer& operator=(const OpenMixer&) = delete;
 
-    bool isOpen() const { return m_mixer != nullptr; }
+    bool isOpen() const { return mixer_ != nullptr; }
     // The element is usable only with a range that has room for a level.
-    bool hasVolume() const { return m_element != nullptr && m_max > m_min; }
+    bool hasVolume() const { return element_ != nullptr && max_ > min_; }
 
     bool read(std::uint32_t* word) const
     {
         long left = 0;
-        if (snd_mixer_selem_get_playback_volume(m_element, SND_MIXER_SCHN_FRONT_LEFT, &left) < 0)
+        if (snd_mixer_selem_get_playback_volume(element_, SND_MIXER_SCHN_FRONT_LEFT, &left) < 0)
             return false;
         long right = left;
-        if (!snd_mixer_selem_is_playback_mono(m_element)
-            && snd_mixer_selem_has_playback_channel(m_element, SND_MIXER_SCHN_FRONT_RIGHT)
-            && snd_mixer_selem_get_playback_volume(m_element, SND_MIXER_SCHN_FRONT_RIGHT, &right) < 0)
+        if (!snd_mixer_selem_is_playback_mono(element_)
+            && snd_mixer_selem_has_playback_channel(element_, SND_MIXER_SCHN_FRONT_RIGHT)
+            && snd_mixer_selem_get_playback_volume(element_, SND_MIXER_SCHN_FRONT_RIGHT, &right) < 0)
             return false;
         *word = toLevel(left) | (toLevel(right) << 16);
         return true;
@@ -63,13 +63,13 @@ public:
     {
         long left = toRaw(word & 0xFFFF);
         long right = toRaw(word >> 16);
-        if (snd_mixer_selem_is_playback_mono(m_element)) {
-            snd_mixer_selem_set_playback_volume(m_element, SND_MIXER_SCHN_MONO, left);
+        if (snd_mixer_selem_is_playback_mono(element_)) {
+            snd_mixer_selem_set_playback_volume(element_, SND_MIXER_SCHN_MONO, left);
             return;
         }
-        snd_mixer_selem_set_playback_volume(m_element, SND_MIXER_SCHN_FRONT_LEFT, left);
-        if (snd_mixer_selem_has_playback_channel(m_element, SND_MIXER_SCHN_FRONT_RIGHT))
-            snd_mixer_selem_set_playback_volume(m_element, SND_MIXER_SCHN_FRONT_RIGHT, right);
+        snd_mixer_selem_set_playback_volume(element_, SND_MIXER_SCHN_FRONT_LEFT, left);
+        if (snd_mixer_selem_has_playback_channel(element_, SND_MIXER_SCHN_FRONT_RIGHT))
+            snd_mixer_selem_set_playback_volume(element_, SND_MIXER_SCHN_FRONT_RIGHT, right);
     }
 
 private:
@@ -77,7 +77,7 @@ private:
     {
         snd_mixer_elem_t* first = nullptr;
         snd_mixer_elem_t* pcm = nullptr;
-        for (snd_mixer_elem_t* e = snd_mixer_first_elem(m_mixer); e; e = snd_mixer_elem_next(e)) {
+        for (snd_mixer_elem_t* e = snd_mixer_first_elem(mixer_); e; e = snd_mixer_elem_next(e)) {
             if (!snd_mixer_selem_is_active(e) || !snd_mixer_selem_has_playback_volume(e))
                 continue;
             const char* name = snd_mixer_selem_get_name(e);
@@ -93,22 +93,22 @@ private:
 
     std::uint32_t toLevel(long raw) const
     {
-        if (raw <= m_min)
+        if (raw <= min_)
             return 0;
-        if (raw >= m_max)
+        if (raw >= max_)
             return FullLevel;
-        return static_cast<std::uint32_t>(std::lround(double(raw - m_min) * FullLevel / double(m_max - m_min)));
+        return static_cast<std::uint32_t>(std::lround(double(raw - min_) * FullLevel / double(max_ - min_)));
     }
 
     long toRaw(std::uint32_t level) const
     {
-        return m_min + std::lround(double(level) * double(m_max - m_min) / FullLevel);
+        return min_ + std::lround(double(level) * double(max_ - min_) / FullLevel);
     }
 
-    snd_mixer_t* m_mixer = nullptr;
-    snd_mixer_elem_t* m_element = nullptr;
-    long m_min = 0;
-    long m_max = 0;
+    snd_mixer_t* mixer_ = nullptr;
+    snd_mixer_elem_t* element_ = nullptr;
+    long min_ = 0;
+    long max_ = 0;
 };
 
 std::string nameOf(int device)

@@ -83,10 +83,10 @@ void X11PointerControl::confine(const QRect& rect)
     area.setHeight(std::max(area.height(), 1));
 
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    if (!m_confineWindow) {
-        m_confineWindow = xcb_generate_id(c);
+    if (!confineWindow_) {
+        confineWindow_ = xcb_generate_id(c);
         const std::uint32_t overrideRedirect = 1;
-        check(c, xcb_create_window_checked(c, 0, m_confineWindow, root, static_cast<std::int16_t>(area.x()),
+        check(c, xcb_create_window_checked(c, 0, confineWindow_, root, static_cast<std::int16_t>(area.x()),
                                            static_cast<std::int16_t>(area.y()),
                                            static_cast<std::uint16_t>(area.width()),
                                            static_cast<std::uint16_t>(area.height()), 0,
@@ -98,17 +98,17 @@ void X11PointerControl::confine(const QRect& rect)
     const std::uint32_t geometry[] = {static_cast<std::uint32_t>(area.x()), static_cast<std::uint32_t>(area.y()),
                                       static_cast<std::uint32_t>(area.width()),
                                       static_cast<std::uint32_t>(area.height()), XCB_STACK_MODE_BELOW};
-    check(c, xcb_configure_window_checked(c, m_confineWindow,
+    check(c, xcb_configure_window_checked(c, confineWindow_,
                                           XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
                                               | XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
                                           geometry));
-    check(c, xcb_map_window_checked(c, m_confineWindow));
+    check(c, xcb_map_window_checked(c, confineWindow_));
 
     // Events away from the program's windows go to the grab window: the
     // captured widget's window, else the window under the pointer.
     xcb_window_t grabWindow = windowId(QWidget::mouseGrabber());
-    if (!grabWindow && m_captured)
-        grabWindow = windowId(m_captured);
+    if (!grabWindow && captured_)
+        grabWindow = windowId(captured_);
     if (!grabWindow) {
         QWindow* under = QGuiApplication::topLevelAt(QCursor::pos());
         if (!under)
@@ -117,7 +117,7 @@ void X11PointerControl::confine(const QRect& rect)
             grabWindow = static_cast<xcb_window_t>(under->winId());
     }
     if (!grabWindow)
-        grabWindow = m_confineWindow;
+        grabWindow = confineWindow_;
 
     if (!grabPointer(grabWindow))
         release();
@@ -126,50 +126,50 @@ void X11PointerControl::confine(const QRect& rect)
 bool X11PointerControl::grabPointer(std::uint32_t grabWindow)
 {
     xcb_connection_t* c = toolkitConnection();
-    if (!c || !m_confineWindow)
+    if (!c || !confineWindow_)
         return false;
     dropToolkitGrab(c);
     const std::uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
         | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
     Reply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
         c,
-        xcb_grab_pointer(c, 1, grabWindow, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, m_confineWindow,
+        xcb_grab_pointer(c, 1, grabWindow, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, confineWindow_,
                          XCB_CURSOR_NONE, XCB_CURRENT_TIME),
         nullptr));
-    m_grabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    m_grabWindow = m_grabbed ? grabWindow : 0;
-    return m_grabbed;
+    grabbed_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    grabWindow_ = grabbed_ ? grabWindow : 0;
+    return grabbed_;
 }
 
 void X11PointerControl::release()
 {
     xcb_connection_t* c = toolkitConnection();
     if (!c) {
-        m_grabbed = false;
-        m_confineWindow = 0;
+        grabbed_ = false;
+        confineWindow_ = 0;
         return;
     }
-    if (m_grabbed)
+    if (grabbed_)
         check(c, xcb_ungrab_pointer_checked(c, XCB_CURRENT_TIME));
-    if (m_confineWindow)
-        check(c, xcb_destroy_window_checked(c, m_confineWindow));
+    if (confineWindow_)
+        check(c, xcb_destroy_window_checked(c, confineWindow_));
     xcb_flush(c);
-    m_grabbed = false;
-    m_grabWindow = 0;
-    m_confineWindow = 0;
+    grabbed_ = false;
+    grabWindow_ = 0;
+    confineWindow_ = 0;
 }
 
 void X11PointerControl::capture(QWidget* widget)
 {
     if (!widget)
         return;
-    m_captured = widget;
+    captured_ = widget;
     widget->grabMouse();
     // The toolkit's grab asks the server for an XInput 2 grab of its own,
     // which must not take the place of the confining one.
-    if (m_grabbed) {
+    if (grabbed_) {
         const xcb_window_t window = windowId(widget);
-        if (!grabPointer(window ? window : m_grabWindow))
+        if (!grabPointer(window ? window : grabWindow_))
             release();
     }
 }
@@ -178,9 +178,9 @@ void X11PointerControl::releaseCapture()
 {
     if (QWidget* grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
-    m_captured = nullptr;
+    captured_ = nullptr;
     // The confinement outlives the capture, until confine() gives it up.
-    if (m_grabbed && !grabPointer(m_grabWindow))
+    if (grabbed_ && !grabPointer(grabWindow_))
         release();
 }
 

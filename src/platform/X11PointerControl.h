@@ -44,16 +44,16 @@ public:
     QRect desktopRect() override;
 
     // True while confine() holds the pointer.
-    bool isConfined() const { return m_grabbed; }
+    bool isConfined() const { return grabbed_; }
 
 private:
     void release();
     bool grabPointer(std::uint32_t grabWindow);
 
-    std::uint32_t m_confineWindow = 0;
-    std::uint32_t m_grabWindow = 0;
-    bool m_grabbed = false;
-    QPointer<QWidget> m_captured;
+    std::uint32_t confineWindow_ = 0;
+    std::uint32_t grabWindow_ = 0;
+    bool grabbed_ = false;
+    QPointer<QWidget> captured_;
 };
 
 } // namespace songrack

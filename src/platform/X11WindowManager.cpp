@@ -69,8 +69,8 @@ class WindowFollower : public QObject {
 public:
     explicit WindowFollower(QWidget* window)
         : QObject(window)
-        , m_window(window)
-        , m_offset(QCursor::pos() - window->pos())
+        , window_(window)
+        , offset_(QCursor::pos() - window->pos())
     {
         if (s_current)
             s_current->finish();
@@ -95,8 +95,8 @@ protected:
                 finish();
                 return false;
             }
-            if (m_window)
-                m_window->move(mouse->globalPosition().toPoint() - m_offset);
+            if (window_)
+                window_->move(mouse->globalPosition().toPoint() - offset_);
             return true;
         }
         case QEvent::MouseButtonRelease:
@@ -117,8 +117,8 @@ private:
         deleteLater();
     }
 
-    QPointer<QWidget> m_window;
-    QPoint m_offset;
+    QPointer<QWidget> window_;
+    QPoint offset_;
     static inline WindowFollower* s_current = nullptr;
 };
 
@@ -128,7 +128,7 @@ private:
 // it already selects property changes on its top-level windows.
 class X11WindowManager::FrameWatch : public QAbstractNativeEventFilter {
 public:
-    explicit FrameWatch(std::uint32_t frameExtentsAtom) : m_atom(frameExtentsAtom)
+    explicit FrameWatch(std::uint32_t frameExtentsAtom) : atom_(frameExtentsAtom)
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -138,7 +138,7 @@ public:
             QCoreApplication::instance()->removeNativeEventFilter(this);
     }
 
-    void add(QWidget* window, std::function<void()> handler) { m_handlers.push_back({ window, std::move(handler) }); }
+    void add(QWidget* window, std::function<void()> handler) { handlers_.push_back({ window, std::move(handler) }); }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
@@ -148,9 +148,9 @@ public:
         if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
-        if (property->atom != m_atom)
+        if (property->atom != atom_)
             return false;
-        for (const Watched& watched : m_handlers) {
+        for (const Watched& watched : handlers_) {
             QWidget* window = watched.window;
             if (!window || !window->windowHandle() || window->windowHandle()->winId() != property->window)
                 continue;
@@ -165,15 +165,15 @@ private:
         QPointer<QWidget> window;
         std::function<void()> handler;
     };
-    std::uint32_t m_atom;
-    std::vector<Watched> m_handlers;
+    std::uint32_t atom_;
+    std::vector<Watched> handlers_;
 };
 
 X11WindowManager::X11WindowManager() = default;
 
 X11WindowManager::~X11WindowManager()
 {
-    m_frameWatch.reset();
+    frameWatch_.reset();
     disconnect();
 }
 
@@ -181,9 +181,9 @@ void X11WindowManager::onFrameChange(QWidget* window, std::function<void()> hand
 {
     if (!toolkitConnection() || !ensureConnection())
         return;
-    if (!m_frameWatch)
-        m_frameWatch = std::make_unique<FrameWatch>(m_netFrameExtents);
-    m_frameWatch->add(window, std::move(handler));
+    if (!frameWatch_)
+        frameWatch_ = std::make_unique<FrameWatch>(netFrameExtents_);
+    frameWatch_->add(window, std::move(handler));
 }
 
 QMargins X11WindowManager::defaultFrame(bool titleBar)
@@ -193,15 +193,15 @@ QMargins X11WindowManager::defaultFrame(bool titleBar)
 
 X11WindowManager::WindowRecord& X11WindowManager::record(QWidget* window)
 {
-    auto found = m_windows.find(window);
-    if (found != m_windows.end())
+    auto found = windows_.find(window);
+    if (found != windows_.end())
         return found->second;
-    WindowRecord& created = m_windows[window];
+    WindowRecord& created = windows_[window];
     // A window starts with a title bar unless it was made without a frame.
     created.style = window->windowFlags().testFlag(Qt::FramelessWindowHint)
         ? 0
         : static_cast<std::int32_t>(win::WS_CAPTION);
-    QObject::connect(window, &QObject::destroyed, &m_context, [this, window] { m_windows.erase(window); });
+    QObject::connect(window, &QObject::destroyed, &context_, [this, window] { windows_.erase(window); });
     return created;
 }
 
@@ -371,14 +371,14 @@ void X11WindowManager::startMove(QWidget* window)
 
 void X11WindowManager::disconnect()
 {
-    if (m_connection)
-        xcb_disconnect(m_connection);
-    m_connection = nullptr;
+    if (connection_)
+        xcb_disconnect(connection_);
+    connection_ = nullptr;
 }
 
 bool X11WindowManager::ensureConnection()
 {
-    if (m_connection && !xcb_connection_has_error(m_connection))
+    if (connection_ && !xcb_connection_has_error(connection_))
         return true;
     disconnect();
 
@@ -387,12 +387,12 @@ bool X11WindowManager::ensureConnection()
         {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK", "WM_STATE"}, &atoms);
     if (!connection)
         return false;
-    m_connection = connection;
-    m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    m_netFrameExtents = atoms[0];
-    m_netRequestFrameExtents = atoms[1];
-    m_netSupportingWmCheck = atoms[2];
-    m_wmState = atoms[3];
+    connection_ = connection;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    netFrameExtents_ = atoms[0];
+    netRequestFrameExtents_ = atoms[1];
+    netSupportingWmCheck_ = atoms[2];
+    wmState_ = atoms[3];
     return true;
 }
 
@@ -402,10 +402,10 @@ bool X11WindowManager::ensureConnection()
 void X11WindowManager::watch(std::uint32_t id, bool on)
 {
     const std::uint32_t mask = on ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
-    std::free(xcb_request_check(m_connection,
-                                xcb_change_window_attributes_checked(m_connection, id, XCB_CW_EVENT_MASK, &mask)));
+    std::free(xcb_request_check(connection_,
+                                xcb_change_window_attributes_checked(connection_, id, XCB_CW_EVENT_MASK, &mask)));
     if (!on) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_))
             std::free(event);
     }
 }
@@ -413,7 +413,7 @@ void X11WindowManager::watch(std::uint32_t id, bool on)
 bool X11WindowManager::readExtents(std::uint32_t id, QMargins* extents)
 {
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, id, m_netFrameExtents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+        connection_, xcb_get_property(connection_, 0, id, netFrameExtents_, XCB_ATOM_CARDINAL, 0, 4), nullptr));
     if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16)
         return false;
     const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
@@ -436,14 +436,14 @@ QPoint X11WindowManager::clientPosition(QWidget* window)
 QPoint X11WindowManager::clientPosition(std::uint32_t id)
 {
     Reply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
-        m_connection, xcb_translate_coordinates(m_connection, id, m_root, 0, 0), nullptr));
+        connection_, xcb_translate_coordinates(connection_, id, root_, 0, 0), nullptr));
     return reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
 }
 
 bool X11WindowManager::isManaged(std::uint32_t id)
 {
     Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, id, m_wmState, m_wmState, 0, 1), nullptr));
+        connection_, xcb_get_property(connection_, 0, id, wmState_, wmState_, 0, 1), nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
         return false;
     // WithdrawnState is 0; NormalState and IconicState are managed.
@@ -454,7 +454,7 @@ bool X11WindowManager::windowManagerRunning()
 {
     auto checkWindow = [this](xcb_window_t w) -> xcb_window_t {
         Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, w, m_netSupportingWmCheck, XCB_ATOM_WINDOW, 0, 1),
+            connection_, xcb_get_property(connection_, 0, w, netSupportingWmCheck_, XCB_ATOM_WINDOW, 0, 1),
             nullptr));
         if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) < 4)
             return XCB_WINDOW_NONE;
@@ -462,7 +462,7 @@ bool X11WindowManager::windowManagerRunning()
     };
     // A window manager that has gone leaves its check window id behind on
     // the root; the window itself names itself only while it lives.
-    const xcb_window_t check = checkWindow(m_root);
+    const xcb_window_t check = checkWindow(root_);
     return check != XCB_WINDOW_NONE && checkWindow(check) == check;
 }
 
@@ -473,11 +473,11 @@ void X11WindowManager::requestExtents(std::uint32_t id)
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = id;
-    event.type = m_netRequestFrameExtents;
-    xcb_send_event(m_connection, 0, m_root,
+    event.type = netRequestFrameExtents_;
+    xcb_send_event(connection_, 0, root_,
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&event));
-    xcb_flush(m_connection);
+    xcb_flush(connection_);
 }
 
 // Waits for the window manager to set the window's extents: a property
@@ -485,16 +485,16 @@ void X11WindowManager::requestExtents(std::uint32_t id)
 // change may still be queued). At most FrameWaitMs.
 bool X11WindowManager::waitForExtents(std::uint32_t id, const QMargins* unlike, QMargins* extents)
 {
-    xcb_flush(m_connection);
+    xcb_flush(connection_);
     QElapsedTimer clock;
     clock.start();
     // A new value that is already there needs no notification.
     bool changed = unlike != nullptr;
     for (;;) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
                 const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
-                if (notify->window == id && notify->atom == m_netFrameExtents)
+                if (notify->window == id && notify->atom == netFrameExtents_)
                     changed = true;
             }
             std::free(event);
@@ -503,9 +503,9 @@ bool X11WindowManager::waitForExtents(std::uint32_t id, const QMargins* unlike, 
             return true;
         changed = false;
         const qint64 left = FrameWaitMs - clock.elapsed();
-        if (left <= 0 || xcb_connection_has_error(m_connection))
+        if (left <= 0 || xcb_connection_has_error(connection_))
             return false;
-        pollfd fd = {xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        pollfd fd = {xcb_get_file_descriptor(connection_), POLLIN, 0};
         ::poll(&fd, 1, static_cast<int>(left));
     }
 }

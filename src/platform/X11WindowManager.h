@@ -90,16 +90,16 @@ private:
     bool waitForExtents(std::uint32_t id, const QMargins* unlike, QMargins* extents);
 
     class FrameWatch;
-    std::unique_ptr<FrameWatch> m_frameWatch;
-    std::unordered_map<QWidget*, WindowRecord> m_windows;
-    QObject m_context; // ends the clean-up connections with this object
+    std::unique_ptr<FrameWatch> frameWatch_;
+    std::unordered_map<QWidget*, WindowRecord> windows_;
+    QObject context_; // ends the clean-up connections with this object
 
-    xcb_connection_t* m_connection = nullptr;
-    std::uint32_t m_root = 0;
-    std::uint32_t m_netFrameExtents = 0;
-    std::uint32_t m_netRequestFrameExtents = 0;
-    std::uint32_t m_netSupportingWmCheck = 0;
-    std::uint32_t m_wmState = 0;
+    xcb_connection_t* connection_ = nullptr;
+    std::uint32_t root_ = 0;
+    std::uint32_t netFrameExtents_ = 0;
+    std::uint32_t netRequestFrameExtents_ = 0;
+    std::uint32_t netSupportingWmCheck_ = 0;
+    std::uint32_t wmState_ = 0;
 };
 
 } // namespace songrack

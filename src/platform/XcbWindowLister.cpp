@@ -61,14 +61,14 @@ XcbWindowLister::~XcbWindowLister()
 
 void XcbWindowLister::disconnect()
 {
-    if (m_connection)
-        xcb_disconnect(m_connection);
-    m_connection = nullptr;
+    if (connection_)
+        xcb_disconnect(connection_);
+    connection_ = nullptr;
 }
 
 bool XcbWindowLister::ensureConnection()
 {
-    if (m_connection && !xcb_connection_has_error(m_connection))
+    if (connection_ && !xcb_connection_has_error(connection_))
         return true;
     disconnect();
 
@@ -76,10 +76,10 @@ bool XcbWindowLister::ensureConnection()
     xcb_connection_t* connection = openPrivateConnection({"_NET_WM_NAME", "UTF8_STRING", "_NET_CLIENT_LIST"}, &atoms);
     if (!connection)
         return false;
-    m_connection = connection;
-    m_netWmName = atoms[0];
-    m_utf8String = atoms[1];
-    m_netClientList = atoms[2];
+    connection_ = connection;
+    netWmName_ = atoms[0];
+    utf8String_ = atoms[1];
+    netClientList_ = atoms[2];
     return true;
 }
 
@@ -88,7 +88,7 @@ QStringList XcbWindowLister::topLevelTitles()
     QStringList titles;
     if (!ensureConnection())
         return titles;
-    xcb_connection_t* c = m_connection;
+    xcb_connection_t* c = connection_;
 
     // Round trip 1: each screen's root children and client list.
     struct RootRequests {
@@ -99,7 +99,7 @@ QStringList XcbWindowLister::topLevelTitles()
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
         xcb_window_t root = it.data->root;
         rootRequests.push_back({xcb_query_tree(c, root),
-                                xcb_get_property(c, 0, root, m_netClientList, XCB_ATOM_WINDOW, 0,
+                                xcb_get_property(c, 0, root, netClientList_, XCB_ATOM_WINDOW, 0,
                                                  ClientListLongs)});
     }
 
@@ -134,7 +134,7 @@ QStringList XcbWindowLister::topLevelTitles()
     netNames.reserve(windows.size());
     wmNames.reserve(windows.size());
     for (xcb_window_t w : windows) {
-        netNames.push_back(xcb_get_property(c, 0, w, m_netWmName, m_utf8String, 0, NetWmNameLongs));
+        netNames.push_back(xcb_get_property(c, 0, w, netWmName_, utf8String_, 0, NetWmNameLongs));
         wmNames.push_back(xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0,
                                            WmNameLongs));
     }
@@ -142,13 +142,13 @@ QStringList XcbWindowLister::topLevelTitles()
         Reply<xcb_get_property_reply_t> netName(xcb_get_property_reply(c, netNames[i], nullptr));
         Reply<xcb_get_property_reply_t> wmName(xcb_get_property_reply(c, wmNames[i], nullptr));
         QString title;
-        if (netName && netName->type == m_utf8String)
+        if (netName && netName->type == utf8String_)
             title = QString::fromUtf8(propertyBytes(netName.get()));
         if (title.isEmpty() && wmName) {
             // WM_NAME is STRING (Latin-1) or COMPOUND_TEXT, whose plain
             // Latin-1 part reads the same; some clients put UTF-8 there.
             QByteArray bytes = propertyBytes(wmName.get());
-            title = wmName->type == m_utf8String ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+            title = wmName->type == utf8String_ ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
         }
         if (!title.isEmpty())
             titles.append(cutTitle(title));

@@ -39,10 +39,10 @@ private:
     bool ensureConnection();
     void disconnect();
 
-    xcb_connection_t* m_connection = nullptr;
-    std::uint32_t m_netWmName = 0;
-    std::uint32_t m_utf8String = 0;
-    std::uint32_t m_netClientList = 0;
+    xcb_connection_t* connection_ = nullptr;
+    std::uint32_t netWmName_ = 0;
+    std::uint32_t utf8String_ = 0;
+    std::uint32_t netClientList_ = 0;
 };
 
 } // namespace songrack

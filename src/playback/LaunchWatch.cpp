@@ -9,6 +9,12 @@ void LaunchWatch::launchRequested(qint64 nowMs)
     shown_ = false;
 }
 
+void LaunchWatch::windowSeen()
+{
+    if (!pending_)
+        shown_ = true;
+}
+
 LaunchWatch::Verdict LaunchWatch::tick(bool playerWindowThere, qint64 nowMs)
 {
     if (!pending_ && playerWindowThere) {

@@ -27,6 +27,12 @@ public:
     // ended (launchStarted). Windows seen until then are the last song's.
     void launchRequested(qint64 nowMs);
     void launchStarted() { pending_ = false; }
+    // Between ticks a quick look found the window: a short song, or one
+    // closed by hand, may be gone again before the next tick.
+    void windowSeen();
+    // Whether quick looks are still wanted: the player has been started and
+    // its window has not been seen.
+    bool awaitingWindow() const { return !pending_ && !shown_; }
     Verdict tick(bool playerWindowThere, qint64 nowMs);
     bool windowShown() const { return shown_; }
 

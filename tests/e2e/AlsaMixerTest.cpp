@@ -55,22 +55,22 @@ protected:
         pactl({QStringLiteral("info")}, &ok);
         if (!ok)
             GTEST_SKIP() << "no sound server (pactl info fails)";
-        ASSERT_TRUE(serverVolume(&m_oldLeft, &m_oldRight));
+        ASSERT_TRUE(serverVolume(&oldLeft_, &oldRight_));
         bool supports = false;
         ASSERT_TRUE(mixer.queryVolumeSupport(0, &supports)) << "the default control does not open";
         ASSERT_TRUE(supports);
     }
     void TearDown() override
     {
-        if (m_oldLeft >= 0)
-            setServerVolume(m_oldLeft, m_oldRight);
+        if (oldLeft_ >= 0)
+            setServerVolume(oldLeft_, oldRight_);
     }
 
     AlsaMixer mixer;
 
 private:
-    long m_oldLeft = -1;
-    long m_oldRight = -1;
+    long oldLeft_ = -1;
+    long oldRight_ = -1;
 };
 
 } // namespace

@@ -57,37 +57,37 @@ PrivateDisplay::PrivateDisplay()
 {
     // -displayfd: the server takes the first free display number and writes
     // it once it accepts connections.
-    m_server.setStandardErrorFile(QProcess::nullDevice());
-    m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+    server_.setStandardErrorFile(QProcess::nullDevice());
+    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                                             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                                             QStringLiteral("1280x1024x24")});
-    if (!m_server.waitForStarted(10000)) {
-        m_error = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
+    if (!server_.waitForStarted(10000)) {
+        error_ = QStringLiteral("Xvfb did not start: ") + server_.errorString();
         return;
     }
     QByteArray number;
     QElapsedTimer clock;
     clock.start();
-    while (!number.contains('\n') && clock.elapsed() < 20000 && m_server.state() == QProcess::Running) {
-        m_server.waitForReadyRead(200);
-        number += m_server.readAllStandardOutput();
+    while (!number.contains('\n') && clock.elapsed() < 20000 && server_.state() == QProcess::Running) {
+        server_.waitForReadyRead(200);
+        number += server_.readAllStandardOutput();
     }
     bool ok = false;
     const int n = number.trimmed().toInt(&ok);
     if (!ok) {
-        m_error = QStringLiteral("Xvfb gave no display number");
+        error_ = QStringLiteral("Xvfb gave no display number");
         return;
     }
-    m_display = QStringLiteral(":%1").arg(n);
+    display_ = QStringLiteral(":%1").arg(n);
 }
 
 PrivateDisplay::~PrivateDisplay()
 {
-    if (m_server.state() != QProcess::NotRunning) {
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000)) {
-            m_server.kill();
-            m_server.waitForFinished(5000);
+    if (server_.state() != QProcess::NotRunning) {
+        server_.terminate();
+        if (!server_.waitForFinished(5000)) {
+            server_.kill();
+            server_.waitForFinished(5000);
         }
     }
 }
@@ -120,31 +120,31 @@ struct UnmapCounter::Connection {
 };
 
 UnmapCounter::UnmapCounter(quint64 window)
-    : m_c(new Connection)
-    , m_window(window)
+    : c_(new Connection)
+    , window_(window)
 {
-    m_c->c = xcb_connect(nullptr, nullptr);
+    c_->c = xcb_connect(nullptr, nullptr);
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(m_c->c, static_cast<xcb_window_t>(window), XCB_CW_EVENT_MASK, &mask);
-    std::free(xcb_get_input_focus_reply(m_c->c, xcb_get_input_focus(m_c->c), nullptr));
+    xcb_change_window_attributes(c_->c, static_cast<xcb_window_t>(window), XCB_CW_EVENT_MASK, &mask);
+    std::free(xcb_get_input_focus_reply(c_->c, xcb_get_input_focus(c_->c), nullptr));
 }
 
 UnmapCounter::~UnmapCounter()
 {
-    xcb_disconnect(m_c->c);
-    delete m_c;
+    xcb_disconnect(c_->c);
+    delete c_;
 }
 
 int UnmapCounter::count()
 {
-    std::free(xcb_get_input_focus_reply(m_c->c, xcb_get_input_focus(m_c->c), nullptr));
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_c->c)) {
+    std::free(xcb_get_input_focus_reply(c_->c, xcb_get_input_focus(c_->c), nullptr));
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c_->c)) {
         if ((event->response_type & 0x7f) == XCB_UNMAP_NOTIFY
-            && reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window == m_window)
-            ++m_count;
+            && reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window == window_)
+            ++count_;
         std::free(event);
     }
-    return m_count;
+    return count_;
 }
 
 } // namespace songrack::x11test

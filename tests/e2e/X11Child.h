@@ -63,14 +63,14 @@ public:
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
-    bool ok() const { return !m_display.isEmpty(); }
-    QString display() const { return m_display; } // ":N"
-    QString error() const { return m_error; }
+    bool ok() const { return !display_.isEmpty(); }
+    QString display() const { return display_; } // ":N"
+    QString error() const { return error_; }
 
 private:
-    QProcess m_server;
-    QString m_display;
-    QString m_error;
+    QProcess server_;
+    QString display_;
+    QString error_;
 };
 
 // --- inside a scenario -------------------------------------------------------
@@ -95,9 +95,9 @@ public:
 
 private:
     struct Connection;
-    Connection* m_c;
-    quint64 m_window;
-    int m_count = 0;
+    Connection* c_;
+    quint64 window_;
+    int count_ = 0;
 };
 
 } // namespace songrack::x11test

@@ -35,7 +35,7 @@ class Knob : public QWidget {
 public:
     Knob(PointerControl& pointer, QWidget* parent)
         : QWidget(parent)
-        , m_pointer(pointer)
+        , pointer_(pointer)
     {
     }
 
@@ -51,8 +51,8 @@ protected:
     void mousePressEvent(QMouseEvent*) override
     {
         ++presses;
-        m_pointer.confine(track());
-        m_pointer.capture(this);
+        pointer_.confine(track());
+        pointer_.capture(this);
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
@@ -62,12 +62,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override
     {
         ++releases;
-        m_pointer.releaseCapture();
-        m_pointer.confine(m_pointer.desktopRect());
+        pointer_.releaseCapture();
+        pointer_.confine(pointer_.desktopRect());
     }
 
 private:
-    PointerControl& m_pointer;
+    PointerControl& pointer_;
 };
 
 SONGRACK_X11_SCENARIO(KnobDrag)

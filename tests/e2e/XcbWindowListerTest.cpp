@@ -22,56 +22,56 @@ class TestWindows {
 public:
     TestWindows()
     {
-        m_c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_c))
+        c_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c_))
             return;
-        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
-        m_netWmName = atom("_NET_WM_NAME");
-        m_utf8 = atom("UTF8_STRING");
-        m_wmChangeState = atom("WM_CHANGE_STATE");
-        m_wmState = atom("WM_STATE");
-        xcb_window_t check = windowProperty(m_screen->root, atom("_NET_SUPPORTING_WM_CHECK"));
-        m_hasWindowManager = check != XCB_WINDOW_NONE;
+        screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        netWmName_ = atom("_NET_WM_NAME");
+        utf8_ = atom("UTF8_STRING");
+        wmChangeState_ = atom("WM_CHANGE_STATE");
+        wmState_ = atom("WM_STATE");
+        xcb_window_t check = windowProperty(screen_->root, atom("_NET_SUPPORTING_WM_CHECK"));
+        hasWindowManager_ = check != XCB_WINDOW_NONE;
     }
     ~TestWindows()
     {
-        if (m_c)
-            xcb_disconnect(m_c);
+        if (c_)
+            xcb_disconnect(c_);
     }
 
-    bool ok() const { return m_c && !xcb_connection_has_error(m_c); }
-    bool hasWindowManager() const { return m_hasWindowManager; }
+    bool ok() const { return c_ && !xcb_connection_has_error(c_); }
+    bool hasWindowManager() const { return hasWindowManager_; }
 
     // netWmName / wmName: raw bytes of _NET_WM_NAME (UTF-8) and WM_NAME
     // (Latin-1); a null pointer leaves the property out.
     xcb_window_t create(const char* netWmName, const char* wmName, bool mapped)
     {
-        xcb_window_t w = xcb_generate_id(m_c);
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, w, m_screen->root, 10, 10, 120, 40, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, 0, nullptr);
+        xcb_window_t w = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen_->root, 10, 10, 120, 40, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, 0, nullptr);
         if (netWmName)
-            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, m_netWmName, m_utf8, 8,
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, netWmName_, utf8_, 8,
                                 static_cast<uint32_t>(std::strlen(netWmName)), netWmName);
         if (wmName)
-            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                                 static_cast<uint32_t>(std::strlen(wmName)), wmName);
         if (mapped)
-            xcb_map_window(m_c, w);
-        xcb_flush(m_c);
+            xcb_map_window(c_, w);
+        xcb_flush(c_);
         return w;
     }
 
     void destroy(xcb_window_t w)
     {
-        xcb_destroy_window(m_c, w);
-        xcb_flush(m_c);
+        xcb_destroy_window(c_, w);
+        xcb_flush(c_);
         sync();
     }
 
     // Waits until the window manager has put the window into a frame.
     bool waitReparented(xcb_window_t w)
     {
-        return QTest::qWaitFor([&] { return parentOf(w) != m_screen->root; }, 10000);
+        return QTest::qWaitFor([&] { return parentOf(w) != screen_->root; }, 10000);
     }
 
     // Asks the window manager to iconify the window, as a minimise button does.
@@ -81,30 +81,30 @@ public:
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
         event.window = w;
-        event.type = m_wmChangeState;
+        event.type = wmChangeState_;
         event.data.data32[0] = 3; // IconicState
-        xcb_send_event(m_c, 0, m_screen->root,
+        xcb_send_event(c_, 0, screen_->root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&event));
-        xcb_flush(m_c);
+        xcb_flush(c_);
         return QTest::qWaitFor([&] { return wmState(w) == 3; }, 10000);
     }
 
     xcb_window_t parentOf(xcb_window_t w)
     {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, w), nullptr);
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
         xcb_window_t parent = tree ? tree->parent : XCB_WINDOW_NONE;
         std::free(tree);
         return parent;
     }
 
-    void sync() { std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+    void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
 private:
     xcb_atom_t atom(const char* name)
     {
         xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
         xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
         std::free(reply);
         return a;
@@ -113,7 +113,7 @@ private:
     uint32_t firstWord(xcb_window_t w, xcb_atom_t property, xcb_atom_t type)
     {
         xcb_get_property_reply_t* reply =
-            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, property, type, 0, 1), nullptr);
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, property, type, 0, 1), nullptr);
         uint32_t value = 0;
         if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
             std::memcpy(&value, xcb_get_property_value(reply), 4);
@@ -122,15 +122,15 @@ private:
     }
 
     xcb_window_t windowProperty(xcb_window_t w, xcb_atom_t property) { return firstWord(w, property, XCB_ATOM_WINDOW); }
-    uint32_t wmState(xcb_window_t w) { return firstWord(w, m_wmState, m_wmState); }
+    uint32_t wmState(xcb_window_t w) { return firstWord(w, wmState_, wmState_); }
 
-    xcb_connection_t* m_c = nullptr;
-    xcb_screen_t* m_screen = nullptr;
-    xcb_atom_t m_netWmName = 0;
-    xcb_atom_t m_utf8 = 0;
-    xcb_atom_t m_wmChangeState = 0;
-    xcb_atom_t m_wmState = 0;
-    bool m_hasWindowManager = false;
+    xcb_connection_t* c_ = nullptr;
+    xcb_screen_t* screen_ = nullptr;
+    xcb_atom_t netWmName_ = 0;
+    xcb_atom_t utf8_ = 0;
+    xcb_atom_t wmChangeState_ = 0;
+    xcb_atom_t wmState_ = 0;
+    bool hasWindowManager_ = false;
 };
 
 class XcbWindowListerOnDisplay : public ::testing::Test {

@@ -412,6 +412,20 @@ TEST_F(Playback, ASongIsOverOnlyOnceItsWindowHasShownAndTheStartHasALimit)
     }
 }
 
+TEST_F(Playback, AWindowThatCameAndWentBetweenTicksStillEndsTheSong)
+{
+    startWithSongs(3);
+    w().ui().playButton->click();
+    h.takeStartLines();
+    h.windows.titles = { QStringLiteral("PLAY song1.bms") }; // a one-second song
+    QTRY_COMPARE_WITH_TIMEOUT(w().ui().playButton->toolTip(), QStringLiteral("この曲の始めから"), 2000);
+    EXPECT_EQ(h.state().queue.position(), 0) << "a quick look never moves play on";
+    h.windows.titles.clear();
+    w().checkPlayerWindow();
+    EXPECT_EQ(h.state().queue.position(), 1);
+    EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(2)) }));
+}
+
 TEST_F(Playback, EveryLaunchWaitsForItsOwnWindowAgain)
 {
     startWithSongs(3);
