@@ -19,13 +19,13 @@ class ColourDialog : public QWidget {
 public:
     explicit ColourDialog(std::function<void(const QColor&)> applyColour);
 
-    void sc_Change(int index);
+    // A bar's value has changed: its number box and the colour follow.
+    void barChanged(int index);
 
-    std::array<QScrollBar*, 3> sc {};
-    std::array<QLineEdit*, 3> t {};
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
+    // Red, green, blue.
+    std::array<QScrollBar*, 3> bars {};
+    std::array<QLineEdit*, 3> valueBoxes {};
+    std::array<QLabel*, 3> captions {};
 
 private:
     std::function<void(const QColor&)> applyColour_;

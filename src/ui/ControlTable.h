@@ -94,6 +94,19 @@ inline constexpr Control ListPanelItem { "m_list", "menu: list panel (リスト)
 inline constexpr Control MenuSeparator { "br", "menu: separator" };
 inline constexpr Control ExitItem { "ed", "menu: exit without telling the player (終了)" };
 
+// ---- the colour dialog (Form2), places in its own client area
+inline constexpr Control RedBar { "sc_0", "colour dialog: the red bar", 0, 0, 2895, 255 };
+inline constexpr Control GreenBar { "sc_1", "colour dialog: the green bar", 0, 240, 2895, 255 };
+inline constexpr Control BlueBar { "sc_2", "colour dialog: the blue bar", 0, 480, 2895, 255 };
+inline constexpr Control RedValue { "t_0", "colour dialog: the red value", 2880, 0, 375, 270 };
+inline constexpr Control GreenValue { "t_1", "colour dialog: the green value", 2880, 240, 375, 270 };
+inline constexpr Control BlueValue { "t_2", "colour dialog: the blue value", 2880, 480, 375, 270 };
+inline constexpr Control RedCaption { "Label1", "colour dialog: caption R", 3360, 30, 120, 180 };
+inline constexpr Control GreenCaption { "Label2", "colour dialog: caption G", 3360, 280, 120, 180 };
+inline constexpr Control BlueCaption { "Label3", "colour dialog: caption B", 3360, 520, 120, 180 };
+inline constexpr int ColourDialogWidth = 3525;
+inline constexpr int ColourDialogHeight = 750;
+
 // ---- window sizes, outer (frame included), in twips
 inline constexpr int CompactWidth = 3460;
 inline constexpr int CompactHeight = 1160;

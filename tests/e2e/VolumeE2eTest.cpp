@@ -23,7 +23,7 @@ namespace {
 
 
 const QString Sink = QStringLiteral("ci_null");
-const QPoint Command9At = controls::PlayerPanelButton.centre();
+const QPoint PlayerPanelButtonAt = controls::PlayerPanelButton.centre();
 
 // The knob: a 6 x 25 pixel bar, back colour 0x00C000C0, top 3000 twips; its
 // left edge runs from 56 (level 0) to 188 (full level).
@@ -107,7 +107,7 @@ protected:
         // Room on both sides of the track, so a drag far past either end
         // stays on the screen.
         ASSERT_TRUE(desktop::moveWindow(window, 400, 200)) << "the window did not move";
-        desktop::click(window, Command9At.x(), Command9At.y());
+        desktop::click(window, PlayerPanelButtonAt.x(), PlayerPanelButtonAt.y());
         ASSERT_TRUE(eventually([&] { return std::abs(desktop::outerGeometry(window).height - twipsToPixels(3940)) <= 1; }))
             << "the player panel did not unfold";
         ASSERT_TRUE(eventually([&] { return knobLeft() >= 0; })) << "no knob on the screen";

@@ -21,13 +21,13 @@ namespace {
 
 
 // Client coordinates of the places a person presses.
-const QPoint EmptyModeRow{58, 40}; // between Command9 and Command2: the window background
-const QPoint Command9At = controls::PlayerPanelButton.centre();
-const QPoint Command3At = controls::ListPanelButton.centre();
-const QPoint Label5At = controls::Slash.centre();
-const QPoint Label6At = controls::SongCount.centre();
-const QPoint Command13At = controls::Minimise.centre();
-const QPoint Command14At = controls::Colour.centre();
+const QPoint EmptyModeRow{58, 40}; // between the player panel button and RANDOM: the window background
+const QPoint PlayerPanelButtonAt = controls::PlayerPanelButton.centre();
+const QPoint ListPanelButtonAt = controls::ListPanelButton.centre();
+const QPoint SlashAt = controls::Slash.centre();
+const QPoint SongCountAt = controls::SongCount.centre();
+const QPoint MinimiseAt = controls::Minimise.centre();
+const QPoint ColourButtonAt = controls::Colour.centre();
 
 const QString MainTitle = QStringLiteral("^Songrack$");
 
@@ -174,11 +174,11 @@ TEST_F(WindowE2eTest, ButtonsAndMenuItemsGiveTheOuterSizesOfEveryState)
         int widthTwips, heightTwips;
     };
     const Step walk[] = {
-        {"Command9 unfolds the player panel", PlayerButton, {}, {}, 3460, 3940},
-        {"Command3 unfolds the list panel", ListButton, {}, {}, 6060, 3940},
+        {"詳細↓ unfolds the player panel", PlayerButton, {}, {}, 3460, 3940},
+        {"> unfolds the list panel", ListButton, {}, {}, 6060, 3940},
         {"タイトルバー (keys) removes the title bar", MenuItem, Item::TitleBar, Choose::ByKeys, 6060, 3660},
-        {"Command9 folds the player panel", PlayerButton, {}, {}, 6060, 880},
-        {"Command3 folds the list panel", ListButton, {}, {}, 3460, 880},
+        {"詳細↑ folds the player panel", PlayerButton, {}, {}, 6060, 880},
+        {"< folds the list panel", ListButton, {}, {}, 3460, 880},
         {"プレイヤー (click) unfolds the player panel", MenuItem, Item::Player, Choose::ByClick, 3460, 3660},
         {"リスト (keys) unfolds the list panel", MenuItem, Item::List, Choose::ByKeys, 6060, 3660},
         {"プレイヤー (keys) folds the player panel", MenuItem, Item::Player, Choose::ByKeys, 6060, 880},
@@ -195,8 +195,8 @@ TEST_F(WindowE2eTest, ButtonsAndMenuItemsGiveTheOuterSizesOfEveryState)
         SCOPED_TRACE(step.what);
         const Rect before = desktop::outerGeometry(window);
         switch (step.action) {
-        case PlayerButton: press(Command9At); break;
-        case ListButton: press(Command3At); break;
+        case PlayerButton: press(PlayerPanelButtonAt); break;
+        case ListButton: press(ListPanelButtonAt); break;
         case MenuItem: choose(step.item, step.how); break;
         }
         outer = waitForOuterTwips(step.widthTwips, step.heightTwips);
@@ -277,9 +277,9 @@ TEST_P(WindowDragE2eTest, LeftDragMovesTheWindowByTheMouseOffset)
 INSTANTIATE_TEST_SUITE_P(Places, WindowDragE2eTest,
                          ::testing::Values(DragCase{"Background", EmptyModeRow, true, true},
                                            DragCase{"BackgroundNoTitleBar", EmptyModeRow, false, true},
-                                           DragCase{"SongCount", Label6At, true, true},
-                                           DragCase{"SongCountNoTitleBar", Label6At, false, true},
-                                           DragCase{"SlashIsNoHandle", Label5At, true, false}),
+                                           DragCase{"SongCount", SongCountAt, true, true},
+                                           DragCase{"SongCountNoTitleBar", SongCountAt, false, true},
+                                           DragCase{"SlashIsNoHandle", SlashAt, true, false}),
                          [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
 
 // A right press opens the context menu at the mouse on the background, the
@@ -295,18 +295,18 @@ TEST_F(WindowE2eTest, RightPressOpensTheMenuAtTheMouseOnlyWhereItShould)
     };
     const Place places[] = {
         {"background", EmptyModeRow, true},
-        {"Label6 (song count)", Label6At, true},
+        {"Label6 (song count)", SongCountAt, true},
         {"Label7 (position)", controls::Position.centre(), true},
         {"Frame2 (band beside the list)", {controls::ListBand.pixels().left() + 1, 100}, true},
         {"Frame3 (band above the tool row)", {100, controls::ToolBand.pixels().top() + 2}, true},
         {"Label1(0) TITLE", {controls::TitleCaption.pixels().left() + 5, controls::TitleCaption.centre().y()}, true},
-        {"Label5 (/)", Label5At, false},
+        {"Label5 (/)", SlashAt, false},
         {"Frame1 (band below the mode row)", {100, controls::DetailsBand.pixels().top() + 2}, false},
         {"Label2 RANK", {controls::RankCaption.pixels().left() + 5, controls::RankCaption.centre().y()}, false},
         {"Label9 (knob scale)", {controls::VolumeTrack.pixels().left() + 3, controls::VolumeTrack.centre().y()}, false},
     };
-    press(Command9At);
-    press(Command3At);
+    press(PlayerPanelButtonAt);
+    press(ListPanelButtonAt);
     waitForOuterTwips(6060, 3940);
     for (const Place& place : places) {
         SCOPED_TRACE(place.name);
@@ -367,7 +367,7 @@ TEST_F(WindowE2eTest, WindowManagerCloseSendsTheQuitCommandAndEnds)
 // step of 16). Red must land in red: the colour is RGB, not BGR.
 TEST_F(WindowE2eTest, ColourDialogBarsRecolourTheBackground)
 {
-    press(Command9At);
+    press(PlayerPanelButtonAt);
     waitForOuterTwips(3460, 3940);
     const auto background = [&] {
         const Rect client = desktop::clientGeometry(window);
@@ -375,9 +375,9 @@ TEST_F(WindowE2eTest, ColourDialogBarsRecolourTheBackground)
     };
     EXPECT_EQ(background(), QColor(0, 0, 0)) << "the window starts black";
 
-    press(Command14At);
+    press(ColourButtonAt);
     const quint64 dialog = app.waitForWindow(QStringLiteral("^色変更$"));
-    ASSERT_NE(dialog, 0u) << "Command14 opened no dialog titled 色変更";
+    ASSERT_NE(dialog, 0u) << "色 opened no dialog titled 色変更";
     const Rect shown = desktop::clientGeometry(dialog);
     EXPECT_EQ(shown.width, twipsToPixels(3525));
     EXPECT_EQ(shown.height, twipsToPixels(750));
@@ -403,13 +403,13 @@ TEST_F(WindowE2eTest, ColourDialogBarsRecolourTheBackground)
 // window comes back as it was. The colour dialog has no owner, so it stays.
 TEST_F(WindowE2eTest, MinimiseButtonIconifiesAndTheWindowComesBackUnchanged)
 {
-    press(Command9At);
+    press(PlayerPanelButtonAt);
     const Rect unfolded = waitForOuterTwips(3460, 3940);
-    press(Command14At);
+    press(ColourButtonAt);
     const quint64 dialog = app.waitForWindow(QStringLiteral("^色変更$"));
     ASSERT_NE(dialog, 0u);
 
-    press(Command13At);
+    press(MinimiseAt);
     EXPECT_TRUE(eventually([&] {
         return desktop::property(window, QStringLiteral("WM_STATE")).contains(QStringLiteral("Iconic"));
     })) << desktop::property(window, QStringLiteral("WM_STATE")).toStdString();

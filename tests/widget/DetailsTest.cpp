@@ -43,8 +43,8 @@ TEST(Details, ShowEveryFieldOfTheSelectedRecord)
     EXPECT_EQ(h.w().ui().playerField->text(), QStringLiteral("1"));
     EXPECT_EQ(h.w().ui().levelField->text(), QStringLiteral("12"));
     EXPECT_EQ(h.w().ui().bpmField->text(), QStringLiteral("145.5"));
-    EXPECT_EQ(h.w().ui().bmpFlagBox->checkState(), Qt::Checked) << "Check1 shows the BMP flag";
-    EXPECT_EQ(h.w().ui().midiFlagBox->checkState(), Qt::Unchecked) << "Check2 shows the MIDI flag";
+    EXPECT_EQ(h.w().ui().bmpFlagBox->checkState(), Qt::Checked) << "the BMP flag";
+    EXPECT_EQ(h.w().ui().midiFlagBox->checkState(), Qt::Unchecked) << "the MIDI flag";
     EXPECT_EQ(visibleRank(h.w()), 3);
     EXPECT_EQ(h.w().ui().rankLabels[3]->text(), QStringLiteral("V HEAD"));
     EXPECT_EQ(h.w().ui().positionLabel->text(), QStringLiteral("1")) << "a click leaves the current position alone";

@@ -225,33 +225,33 @@ TEST(ColourDialog, BarsRecolourTheWindowAndShowTheirValues)
     EXPECT_EQ(d->windowTitle(), QStringLiteral("色変更"));
     EXPECT_FALSE(d->parentWidget()) << "no owner: it stays when the main window is minimised";
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(d->t[i]->text(), QStringLiteral("0"));
+        EXPECT_EQ(d->valueBoxes[i]->text(), QStringLiteral("0"));
 
-    d->sc[1]->setValue(255); // green to full
-    EXPECT_EQ(d->t[1]->text(), QStringLiteral("255"));
+    d->bars[1]->setValue(255); // green to full
+    EXPECT_EQ(d->valueBoxes[1]->text(), QStringLiteral("255"));
     EXPECT_EQ(h.w().palette().color(QPalette::Window), QColor(0, 255, 0));
 
-    d->sc[0]->triggerAction(QAbstractSlider::SliderPageStepAdd); // a click in the trough
-    EXPECT_EQ(d->t[0]->text(), QStringLiteral("16"));
-    d->sc[0]->triggerAction(QAbstractSlider::SliderSingleStepAdd); // the arrow
-    EXPECT_EQ(d->t[0]->text(), QStringLiteral("17"));
-    d->sc[2]->triggerAction(QAbstractSlider::SliderSingleStepAdd); // a key step acts the same way
-    EXPECT_EQ(d->t[2]->text(), QStringLiteral("1"));
+    d->bars[0]->triggerAction(QAbstractSlider::SliderPageStepAdd); // a click in the trough
+    EXPECT_EQ(d->valueBoxes[0]->text(), QStringLiteral("16"));
+    d->bars[0]->triggerAction(QAbstractSlider::SliderSingleStepAdd); // the arrow
+    EXPECT_EQ(d->valueBoxes[0]->text(), QStringLiteral("17"));
+    d->bars[2]->triggerAction(QAbstractSlider::SliderSingleStepAdd); // a key step acts the same way
+    EXPECT_EQ(d->valueBoxes[2]->text(), QStringLiteral("1"));
     EXPECT_EQ(h.w().palette().color(QPalette::Window), QColor(17, 255, 1));
 
     // A thumb drag changes the colour once, when the thumb is let go.
-    d->sc[2]->setSliderDown(true);
-    d->sc[2]->setSliderPosition(100);
-    EXPECT_EQ(d->t[2]->text(), QStringLiteral("1"));
-    d->sc[2]->setSliderDown(false);
-    EXPECT_EQ(d->t[2]->text(), QStringLiteral("100"));
+    d->bars[2]->setSliderDown(true);
+    d->bars[2]->setSliderPosition(100);
+    EXPECT_EQ(d->valueBoxes[2]->text(), QStringLiteral("1"));
+    d->bars[2]->setSliderDown(false);
+    EXPECT_EQ(d->valueBoxes[2]->text(), QStringLiteral("100"));
 
-    d->t[0]->setText(QStringLiteral("128")); // typing changes nothing
-    EXPECT_EQ(d->sc[0]->value(), 17);
+    d->valueBoxes[0]->setText(QStringLiteral("128")); // typing changes nothing
+    EXPECT_EQ(d->bars[0]->value(), 17);
 
     h.w().ui().colourButton->click(); // pressed again: the same dialog, values kept
     EXPECT_EQ(h.w().colourDialog(), d);
-    EXPECT_EQ(d->sc[1]->value(), 255);
+    EXPECT_EQ(d->bars[1]->value(), 255);
 }
 
 TEST(ColourDialog, ClosingDiscardsItAndTheWindowKeepsItsColour)
@@ -259,7 +259,7 @@ TEST(ColourDialog, ClosingDiscardsItAndTheWindowKeepsItsColour)
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
     h.w().ui().colourButton->click();
-    h.w().colourDialog()->sc[0]->setValue(200);
+    h.w().colourDialog()->bars[0]->setValue(200);
     h.w().colourDialog()->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(h.w().colourDialog(), nullptr);
@@ -267,8 +267,8 @@ TEST(ColourDialog, ClosingDiscardsItAndTheWindowKeepsItsColour)
 
     h.w().ui().colourButton->click();
     ColourDialog* fresh = h.w().colourDialog();
-    EXPECT_EQ(fresh->sc[0]->value(), 0);
-    fresh->sc[2]->setValue(5);
+    EXPECT_EQ(fresh->bars[0]->value(), 0);
+    fresh->bars[2]->setValue(5);
     EXPECT_EQ(h.w().palette().color(QPalette::Window), QColor(0, 0, 5))
         << "the first change recolours from the three bars";
 }
