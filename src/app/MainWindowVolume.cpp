@@ -3,7 +3,6 @@
 
 #include "app/MainWindow.h"
 #include "platform/PointerControl.h"
-#include "platform/UserDialogs.h"
 #include "platform/WindowManager.h"
 #include "ui/KnobCursor.h"
 #include "ui/Twips.h"
@@ -91,7 +90,7 @@ void MainWindow::knobReleased()
     if (const std::optional<std::int32_t> level = levelForKnobPosition(state_.knobLeft))
         SetWaveVolume(platform_.mixer, *level);
     else
-        platform_.dialogs.message(this, QStringLiteral("0 ～ 65535 までの範囲の値を入力してよぉ (ToT)"));
+        reportError(QStringLiteral("0 ～ 65535 までの範囲の値を入力してよぉ (ToT)"));
     ui_.volumeKnob->setCursor(knobCursor());
 }
 
