@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace songrack {
 
@@ -20,6 +21,19 @@ public:
     // Empty on success; otherwise why the program could not be started,
     // in the user's words (for instance "No such file or directory").
     virtual QString start(const QString& program, const QStringList& arguments, int showMode) = 0;
+
+    // Calls next once the process of the last successful start() has ended,
+    // or after limitMs, whichever comes first, from the event loop; at once,
+    // before returning, when it has ended already, nothing was started or the
+    // last start failed. next is called exactly once. For a quit command that
+    // must be done before the next play command starts: a first Wine run
+    // starts its waiting programs in no fixed order, so a quit still waiting
+    // could end the song that was just started.
+    virtual void afterLastStartEnds(int limitMs, std::function<void()> next)
+    {
+        Q_UNUSED(limitMs);
+        next();
+    }
 };
 
 } // namespace songrack
