@@ -67,7 +67,7 @@ protected:
             wait.setProcessEnvironment(env);
             wait.start(QStringLiteral("wineserver"), {QStringLiteral("-w")});
             wait.waitForFinished(60000);
-            QDir(prefix_).removeRecursively();
+            WinePrefix::removePrefixFolder(prefix_);
         }
     }
 

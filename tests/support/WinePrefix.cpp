@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace songrack {
 
 QString WinePrefix::windowsPlayer()
@@ -75,6 +78,33 @@ bool WinePrefix::waitUntilIdle(int timeoutMs) const
     return false;
 }
 
+void WinePrefix::removePrefixFolder(const QString& prefix)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(prefix).constData(), &st) == 0) {
+        const QString server = QStringLiteral("server-%1-%2")
+                                   .arg(static_cast<qulonglong>(st.st_dev), 0, 16)
+                                   .arg(static_cast<qulonglong>(st.st_ino), 0, 16);
+        const QString temp = qEnvironmentVariable("TMPDIR");
+        for (const QString& base : QStringList{QStringLiteral("/tmp"), temp}) {
+            if (base.isEmpty())
+                continue;
+            const QStringList holders =
+                QDir(base).entryList({QStringLiteral("wine-*"), QStringLiteral(".wine-%1").arg(::getuid())},
+                                     QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+            for (const QString& holder : holders) {
+                QDir folder(QDir(base).filePath(holder));
+                if (!folder.exists(server))
+                    continue;
+                QDir(folder.filePath(server)).removeRecursively();
+                if (holder.startsWith(QStringLiteral("wine-")) && folder.isEmpty())
+                    QDir(base).rmdir(holder);
+            }
+        }
+    }
+    QDir(prefix).removeRecursively();
+}
+
 namespace {
 std::unique_ptr<WinePrefix>& sharedPrefix()
 {
@@ -96,7 +126,7 @@ WinePrefix::~WinePrefix()
 {
     if (!path_.isEmpty()) {
         waitUntilIdle();
-        QDir(path_).removeRecursively();
+        removePrefixFolder(path_);
     }
     if (hadPrefix_)
         qputenv("WINEPREFIX", oldPrefix_);

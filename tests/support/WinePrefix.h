@@ -36,6 +36,12 @@ public:
     // wineserver is gone; false after timeoutMs.
     bool waitUntilIdle(int timeoutMs = 60000) const;
 
+    // Removes the prefix folder and what its wineserver left in the
+    // temporary folder (Debian's Wine keeps each server's socket folder,
+    // "server-<device>-<inode>", in a /tmp/wine-XXXXXX folder of its own and
+    // never removes it). Call once the wineserver has ended.
+    static void removePrefixFolder(const QString& prefix);
+
     // The built Windows stand-in player.
     static QString windowsPlayer();
 
