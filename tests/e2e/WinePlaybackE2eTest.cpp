@@ -3,6 +3,13 @@
 // order, none skipped, with a Wine prefix that is ready and with one that the
 // first song has to make.
 //
+// Both cases rely on the front end letting each quit command end before the
+// play command that follows starts (ProcessLauncher::afterLastStartEnds, with
+// a limit longer than making a prefix takes): Wine runs programs started
+// close together in no fixed order, and a quit that runs after the play
+// closes the new song. The first-run case also relies on the end-of-song
+// watch waiting until the PLAY window has been seen.
+//
 // The player's log (tools/winplay/winplay.c) tells which charts were opened
 // and how each song ended. Nothing here measures time; the waits are bounded
 // and allow for a first Wine start, which makes the prefix.
