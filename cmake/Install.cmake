@@ -65,8 +65,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Songrack reads a song list (.spq or .sdt: fixed 219-byte records, text in\n\
 Shift-JIS), shows the titles in a small window that stays out of the way and\n\
 plays them one after another in the chart player chartplay.exe, which it starts\n\
-from its own folder. A stand-in chartplay.exe and songrack-mklist, which makes\n\
-song lists from chart folders, come with it.")
+from its own folder, or in the user's own player (a Windows one through Wine).\n\
+A stand-in chartplay.exe and songrack-mklist, which makes song lists from chart\n\
+folders, come with it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -74,5 +75,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont | fonts-japanese-gothic, libasound2-plugins")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pulseaudio | pipewire-pulse")
+# Wine runs a player that is a Windows program.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pulseaudio | pipewire-pulse, wine")
 include(CPack)

@@ -30,6 +30,8 @@ test_packages=(
   hyperfine            # whole-process timings
   desktop-file-utils xdg-utils
   libfile-mimeinfo-perl  # the mimetype tool xdg-mime asks for file types
+  wine wine64          # Windows players run through Wine
+  gcc-mingw-w64-x86-64 # builds the Windows stand-in player
 )
 fuzz_packages=(
   clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes

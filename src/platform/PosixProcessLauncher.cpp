@@ -1,12 +1,17 @@
 #include "platform/PosixProcessLauncher.h"
 
+#include "platform/ExecutableKind.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -35,6 +40,42 @@ int openPidfd(pid_t pid)
 QString reasonText(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// Why a file that is neither a Linux nor a Windows program cannot be started.
+QString notAProgramReason(const ExecutableInfo& info)
+{
+    switch (info.kind) {
+    case ExecutableKind::Empty:
+        return QStringLiteral("it is not a program: the file is empty");
+    case ExecutableKind::Dos:
+        return QStringLiteral("it is not a program: it is a DOS program, which neither Linux nor Wine runs");
+    case ExecutableKind::WindowsOther:
+        return QStringLiteral("it is a Windows program for another kind of processor (machine 0x%1), which Wine "
+                              "does not run here")
+            .arg(info.peMachine, 4, 16, QLatin1Char('0'));
+    default:
+        return QStringLiteral("it is not a program: it starts neither like a Linux or Windows program nor with "
+                              "#! like a script");
+    }
+}
+
+std::vector<QByteArray> currentEnvironment()
+{
+    std::vector<QByteArray> entries;
+    for (char** entry = environ; entry && *entry; ++entry)
+        entries.emplace_back(*entry);
+    return entries;
+}
+
+std::vector<char*> pointersTo(std::vector<QByteArray>& strings)
+{
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (QByteArray& bytes : strings)
+        pointers.push_back(bytes.data());
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 // posix_spawn's attribute and file-action objects, released on every path.
@@ -76,7 +117,7 @@ struct SpawnSetup {
 
 } // namespace
 
-PosixProcessLauncher::PosixProcessLauncher()
+PosixProcessLauncher::PosixProcessLauncher(WineProbe wineProbe) : m_wineProbe(std::move(wineProbe))
 {
     m_pollTimer.setInterval(500);
     QObject::connect(&m_pollTimer, &QTimer::timeout, [this] {
@@ -91,6 +132,9 @@ PosixProcessLauncher::PosixProcessLauncher()
 
 PosixProcessLauncher::~PosixProcessLauncher()
 {
+    for (Waiter& waiter : m_waiters)
+        delete waiter.limit;
+    m_waiters.clear();
     reapFinished();
     // Children still running are left to run; they are in their own session.
     while (!m_children.empty())
@@ -101,34 +145,136 @@ QString PosixProcessLauncher::start(const QString& program, const QStringList& a
 {
     Q_UNUSED(showMode); // see the class comment
     reapFinished();
+    m_lastStartPid = 0;
 
     if (program.isEmpty())
         return reasonText(ENOENT);
 
+    QString found = program;
+    if (!program.contains(u'/')) {
+        found = findProgramInPath(program, m_wineProbe.pathVariable);
+        if (found.isEmpty())
+            return reasonText(ENOENT);
+    }
+    char resolvedBuffer[PATH_MAX];
+    if (!::realpath(QFile::encodeName(found).constData(), resolvedBuffer))
+        return reasonText(errno);
+    const QByteArray resolved(resolvedBuffer);
+    const QByteArray folder = resolved.left(std::max<qsizetype>(resolved.lastIndexOf('/'), 1));
+
     // An argument is cut at its first NUL character, as any command line is.
     std::vector<QByteArray> encoded;
-    encoded.reserve(arguments.size() + 1);
-    encoded.push_back(QFile::encodeName(program));
+    encoded.reserve(arguments.size() + 2);
+    QByteArray executable = resolved;
+    std::vector<QByteArray> environment;
+    bool windows = false;
+
+    const ExecutableInfo info = classifyExecutableFile(QFile::decodeName(resolved));
+    switch (info.kind) {
+    case ExecutableKind::Elf:
+    case ExecutableKind::Script:
+    // The kernel gives the reason for what could not be read (a folder:
+    // "Permission denied"), as it always has.
+    case ExecutableKind::NotRegular:
+    case ExecutableKind::Unreadable:
+        encoded.push_back(QFile::encodeName(program));
+        break;
+    case ExecutableKind::WindowsPe32:
+    case ExecutableKind::WindowsPe64: {
+        const QString wine = findProgramInPath(QStringLiteral("wine"), m_wineProbe.pathVariable);
+        const QString missing = wineMissingReason(info.kind, wine, m_wineProbe);
+        if (!missing.isEmpty())
+            return missing;
+        windows = true;
+        executable = QFile::encodeName(wine);
+        encoded.push_back(executable);
+        // Wine needs no execute bit, and the program keeps its own folder.
+        encoded.push_back(resolved);
+        environment = wineEnvironment(currentEnvironment());
+        break;
+    }
+    default:
+        return notAProgramReason(info);
+    }
     for (const QString& argument : arguments)
         encoded.push_back(QFile::encodeName(argument));
-    std::vector<char*> argv;
-    argv.reserve(encoded.size() + 1);
-    for (QByteArray& bytes : encoded)
-        argv.push_back(bytes.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = pointersTo(encoded);
 
     SpawnSetup setup;
     if (setup.error)
         return reasonText(setup.error);
+    int err = posix_spawn_file_actions_addchdir_np(&setup.actions, folder.constData());
+    if (!err && windows)
+        err = posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!err && windows)
+        err = posix_spawn_file_actions_adddup2(&setup.actions, STDOUT_FILENO, STDERR_FILENO);
+    if (err)
+        return reasonText(err);
 
+    std::vector<char*> envp = windows ? pointersTo(environment) : std::vector<char*>{};
     pid_t pid = 0;
-    int err = posix_spawnp(&pid, argv[0], &setup.actions, &setup.attr, argv.data(), environ);
+    // The path is absolute: it must not depend on the folder changed to.
+    err = posix_spawn(&pid, executable.constData(), &setup.actions, &setup.attr, argv.data(),
+                      windows ? envp.data() : environ);
     if (err != 0)
         return reasonText(err);
 
     m_lastPid = pid;
+    m_lastStartPid = pid;
     watch(pid);
     return {};
+}
+
+void PosixProcessLauncher::afterLastStartEnds(int limitMs, std::function<void()> next)
+{
+    const pid_t pid = m_lastStartPid;
+    if (pid <= 0 || !QCoreApplication::instance() || limitMs <= 0 || !m_children.count(pid)) {
+        next();
+        return;
+    }
+    if (tryReap(pid)) {
+        forget(pid);
+        ended(pid);
+        next();
+        return;
+    }
+    Waiter waiter;
+    waiter.id = m_nextWaiterId++;
+    waiter.pid = pid;
+    waiter.next = std::move(next);
+    waiter.limit = new QTimer;
+    waiter.limit->setSingleShot(true);
+    const quint64 id = waiter.id;
+    QObject::connect(waiter.limit, &QTimer::timeout, [this, id] { fireWaiter(id); });
+    waiter.limit->start(limitMs);
+    m_waiters.push_back(std::move(waiter));
+}
+
+void PosixProcessLauncher::fireWaiter(quint64 id)
+{
+    for (auto it = m_waiters.begin(); it != m_waiters.end(); ++it) {
+        if (it->id != id)
+            continue;
+        Waiter waiter = std::move(*it);
+        m_waiters.erase(it);
+        // The timer may be the sender of the signal being handled.
+        waiter.limit->stop();
+        waiter.limit->deleteLater();
+        waiter.next();
+        return;
+    }
+}
+
+// Calls every waiter of pid; each is taken out first, so a callback that
+// starts or waits again finds a consistent launcher.
+void PosixProcessLauncher::ended(pid_t pid)
+{
+    std::vector<quint64> ids;
+    for (const Waiter& waiter : m_waiters)
+        if (waiter.pid == pid)
+            ids.push_back(waiter.id);
+    for (quint64 id : ids)
+        fireWaiter(id);
 }
 
 void PosixProcessLauncher::watch(pid_t pid)
@@ -148,6 +294,7 @@ void PosixProcessLauncher::watch(pid_t pid)
             if (!tryReap(pid))
                 return;
             forget(pid);
+            ended(pid);
         });
     } else if (!m_pollTimer.isActive()) {
         m_pollTimer.start();
@@ -190,14 +337,16 @@ bool PosixProcessLauncher::tryReap(pid_t pid)
 
 int PosixProcessLauncher::reapFinished()
 {
-    std::vector<pid_t> ended;
+    std::vector<pid_t> gone;
     for (const auto& [pid, child] : m_children) {
         if (tryReap(pid))
-            ended.push_back(pid);
+            gone.push_back(pid);
     }
-    for (pid_t pid : ended)
+    for (pid_t pid : gone)
         forget(pid);
-    return static_cast<int>(ended.size());
+    for (pid_t pid : gone)
+        ended(pid);
+    return static_cast<int>(gone.size());
 }
 
 } // namespace songrack

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/ProcessLauncher.h"
+#include "platform/WineSupport.h"
 
 #include <QTimer>
 #include <sys/types.h>
 #include <unordered_map>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -13,9 +15,16 @@ namespace songrack {
 // Starts programs with posix_spawn: an argument vector, no shell, no wait.
 //
 // A program name without a slash is looked up in PATH; anything else is
-// taken as a path. A failure to start (missing program, no execute
-// permission, not a program at all) is known before start() returns, because
-// glibc's posix_spawn reports the child's exec error through its result.
+// taken as a path. Links are followed, and the program runs in its own
+// (resolved) folder, as Windows players expect and as they would be started
+// from a file manager. What runs depends on what the file is: a Linux
+// program or a script runs itself; a Windows program runs through the `wine`
+// found on PATH (`wine <program> <arguments>...`), with its standard output
+// and error sent to /dev/null, because Wine's helper processes keep them open
+// long after the program has ended; anything else is refused with a reason.
+// A failure to start (missing program, no execute permission, no Wine, not a
+// program at all) is known before start() returns, because glibc's
+// posix_spawn reports the child's exec error through its result.
 //
 // Each child gets its own session, so it outlives the front end and its
 // terminal, a clean signal mask and default signal actions, and only the
@@ -33,13 +42,18 @@ namespace songrack {
 // has ended, so zombies cannot pile up even without an event loop.
 class PosixProcessLauncher : public ProcessLauncher {
 public:
-    PosixProcessLauncher();
+    explicit PosixProcessLauncher(WineProbe wineProbe = {});
     ~PosixProcessLauncher() override;
 
     PosixProcessLauncher(const PosixProcessLauncher&) = delete;
     PosixProcessLauncher& operator=(const PosixProcessLauncher&) = delete;
 
     QString start(const QString& program, const QStringList& arguments, int showMode) override;
+
+    // Waits through the pidfd of the last child; without an event loop
+    // nothing can wait, so next is called at once. A callback still waiting
+    // when the launcher is destroyed is never called.
+    void afterLastStartEnds(int limitMs, std::function<void()> next) override;
 
     // Children started and not yet reaped, and the pid of the last one
     // started (0 before the first successful start): for tests and tools.
@@ -54,14 +68,26 @@ private:
         int pidfd = -1;
         QSocketNotifier* notifier = nullptr;
     };
+    struct Waiter {
+        quint64 id = 0;
+        pid_t pid = 0;
+        QTimer* limit = nullptr;
+        std::function<void()> next;
+    };
 
     void watch(pid_t pid);
     void forget(pid_t pid);
     bool tryReap(pid_t pid);
+    void ended(pid_t pid);
+    void fireWaiter(quint64 id);
 
     std::unordered_map<pid_t, Child> m_children;
+    std::vector<Waiter> m_waiters;
+    quint64 m_nextWaiterId = 1;
     QTimer m_pollTimer;
     pid_t m_lastPid = 0;
+    pid_t m_lastStartPid = 0; // 0 when the last start failed
+    WineProbe m_wineProbe;
 };
 
 } // namespace songrack

@@ -23,13 +23,18 @@ public:
     virtual QString start(const QString& program, const QStringList& arguments, int showMode) = 0;
 
     // Calls next once the process of the last successful start() has ended,
-    // or after limitMs, whichever comes first, from the event loop; when that
-    // process has already ended (or the last start failed) it calls next
-    // before returning. Lets the player's quit finish before the next play
-    // starts: processes waiting on the same thing may start in any order.
+    // or after limitMs, whichever comes first, from the event loop; at once,
+    // before returning, when it has ended already, nothing was started or the
+    // last start failed. next is called exactly once. For a quit command that
+    // must be done before the next play command starts: Wine programs started
+    // close together run in no fixed order (on a first run, all of them wait
+    // for the prefix and then start at once), so a quit still waiting could
+    // end the song that was just started. On a first run the quit itself
+    // lasts as long as making the prefix (15 to 20 s), so the limit has to
+    // be longer than that.
     virtual void afterLastStartEnds(int limitMs, std::function<void()> next)
     {
-        (void)limitMs;
+        Q_UNUSED(limitMs);
         next();
     }
 };

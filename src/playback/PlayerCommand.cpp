@@ -1,12 +1,16 @@
 #include "playback/PlayerCommand.h"
 
+#include "playback/PlayerLocation.h"
 #include "songlist/SongRecord.h"
 
 namespace songrack {
 
 QString playerProgram(const QString& programDirectory)
 {
-    return programDirectory + QStringLiteral("/chartplay.exe");
+    // Asked again for every command, so the quit and the play that follows
+    // it always go to the same player, and a player the user sets up while
+    // Songrack runs is used from the next song on.
+    return locatePlayer(programDirectory).program;
 }
 
 PlayerCommand quitCommand(const QString& programDirectory)

@@ -6,7 +6,8 @@
 namespace songrack {
 
 // The two command lines of the outside player, as program and argument
-// vector. The player lives in the program directory.
+// vector. The player lives in the program directory unless the user names
+// their own (PlayerLocation.h).
 struct PlayerCommand {
     QString program;
     QStringList arguments;

@@ -142,6 +142,8 @@ QString SongListWriter::write(const QString& path, bool overwrite) const
     for (const RecordBytes& r : records_)
         if (!writeAll(fd, r.data(), r.size()))
             return fail(errno);
+    if (!writeAll(fd, trailing_.constData(), static_cast<size_t>(trailing_.size())))
+        return fail(errno);
     if (::fsync(fd) != 0)
         return fail(errno);
     if (::close(fd) != 0) {

@@ -53,6 +53,12 @@ public:
     QString add(const EncodedFields& fields);
     QString add(const SongRecord& record);
 
+    // Adds a record exactly as it is, whatever it holds and however many
+    // there are already: for copies of an existing list, which stays whole.
+    void addUnchanged(const RecordBytes& record) { records_.push_back(record); }
+    // Bytes written after the last record, as an existing list may have them.
+    void setTrailingBytes(const QByteArray& bytes) { trailing_ = bytes; }
+
     int count() const { return static_cast<int>(records_.size()); }
     const std::vector<RecordBytes>& records() const { return records_; }
 
@@ -65,6 +71,7 @@ public:
 
 private:
     std::vector<RecordBytes> records_;
+    QByteArray trailing_;
 };
 
 } // namespace songrack

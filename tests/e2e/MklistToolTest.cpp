@@ -5,11 +5,14 @@
 
 #include "songlist/Cp932.h"
 #include "songlist/SongListFile.h"
+#include "songlist/SongListWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace songrack {
 namespace {
@@ -131,6 +134,75 @@ TEST_F(MklistToolTest, MistakesAreNamedAndWriteNothing)
         EXPECT_EQ(r.exitCode, c.status);
         EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("x.spq"))));
+    }
+}
+
+// A list made on Windows, moved to Linux folders; the list it came from is
+// never written, and neither is an existing list unasked.
+TEST_F(MklistToolTest, RemapMovesWindowsPathsAndKeepsTheSourceList)
+{
+    SongListWriter windowsList;
+    for (const char* chartPath : {"D:\\BMS\\春\\表.bms", "d:/bms/ソ/b.bms", "E:\\other\\c.bms"}) {
+        SongRecord r;
+        r.title = QStringLiteral("曲");
+        r.chartPath = QString::fromUtf8(chartPath);
+        ASSERT_EQ(windowsList.add(r), QString());
+    }
+    windowsList.setTrailingBytes("xyz");
+    const QString old = path(QStringLiteral("old.spq"));
+    ASSERT_EQ(windowsList.write(old, false), QString());
+    const QByteArray oldBytes = read(QStringLiteral("old.spq"));
+    const QString linuxFolder = path(QStringLiteral("BMS"));
+    const QString mapping = QStringLiteral("D:\\BMS=") + linuxFolder;
+    const QString converted = path(QStringLiteral("new.spq"));
+
+    ToolResult r = mklist({QStringLiteral("--remap"), mapping, QStringLiteral("-o"), converted, old});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("record 3: no --remap holds E:\\other\\c.bms; kept")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("2 of 3 chart paths remapped")) << r.err.toStdString();
+    EXPECT_EQ(read(QStringLiteral("old.spq")), oldBytes);
+    const QByteArray newBytes = read(QStringLiteral("new.spq"));
+    EXPECT_EQ(newBytes.size(), oldBytes.size());
+    EXPECT_TRUE(newBytes.endsWith("xyz"));
+    SongListFile file;
+    ASSERT_EQ(file.open(converted), QString());
+    const QStringList expected{linuxFolder + QStringLiteral("/春/表.bms"), linuxFolder + QStringLiteral("/ソ/b.bms"),
+                               QStringLiteral("E:\\other\\c.bms")};
+    for (int n = 1; n <= 3; ++n) {
+        SongRecord record;
+        ASSERT_TRUE(file.read(n, &record));
+        EXPECT_EQ(trimSpaces(record.chartPath), expected[n - 1]);
+        EXPECT_EQ(trimSpaces(record.title), QStringLiteral("曲"));
+    }
+    file.close();
+
+    struct Refusal {
+        const char* name;
+        QStringList arguments;
+        int status;
+        const char* says;
+    } refusals[] = {
+        {"existing output", {QStringLiteral("--remap"), mapping, QStringLiteral("-o"), converted, old}, 1,
+         "already exists; use --force"},
+        {"output is the source", {QStringLiteral("--force"), QStringLiteral("--remap"), mapping, QStringLiteral("-o"), old, old},
+         1, "is the list being converted"},
+        {"output is a hard link to the source",
+         {QStringLiteral("--force"), QStringLiteral("--remap"), mapping, QStringLiteral("-o"), path(QStringLiteral("same.spq")), old},
+         1, "is the list being converted"},
+        {"mapping without a Linux folder", {QStringLiteral("--remap"), QStringLiteral("D:\\BMS"), QStringLiteral("-o"), converted, old},
+         2, "the Linux folder must start with /"},
+        {"two source lists", {QStringLiteral("--remap"), mapping, QStringLiteral("-o"), converted, old, old}, 2,
+         "--remap takes one song list"},
+    };
+    ASSERT_TRUE(QFile::link(old, path(QStringLiteral("soft.spq"))));
+    ASSERT_EQ(::link(QFile::encodeName(old).constData(), QFile::encodeName(path(QStringLiteral("same.spq"))).constData()), 0);
+    for (const Refusal& c : refusals) {
+        SCOPED_TRACE(c.name);
+        const ToolResult refused = mklist(c.arguments);
+        EXPECT_EQ(refused.exitCode, c.status);
+        EXPECT_TRUE(refused.err.contains(c.says)) << refused.err.toStdString();
+        EXPECT_EQ(read(QStringLiteral("old.spq")), oldBytes);
+        EXPECT_EQ(read(QStringLiteral("new.spq")), newBytes);
     }
 }
 

@@ -32,4 +32,21 @@ inline QList<PlayerEvent> parsePlayerLog(const QString& text)
     return events;
 }
 
+// A detail as the player had it: the log doubles each backslash and writes a
+// line break as backslash-n (or backslash-r), so each event stays one line.
+inline QString unescapePlayerDetail(const QString& detail)
+{
+    QString text;
+    text.reserve(detail.size());
+    for (qsizetype i = 0; i < detail.size(); ++i) {
+        if (detail[i] == u'\\' && i + 1 < detail.size()) {
+            const QChar next = detail[++i];
+            text += next == u'n' ? QChar(u'\n') : next == u'r' ? QChar(u'\r') : next;
+        } else {
+            text += detail[i];
+        }
+    }
+    return text;
+}
+
 } // namespace songrack

@@ -8,7 +8,9 @@
 namespace songrack {
 
 // Stands in for the process launcher: records every start and answers with
-// a settable failure reason (empty: the start succeeds).
+// a settable failure reason (empty: the start succeeds). A wait for the last
+// start to end is over at once, as if every command ended in no time, unless
+// holdWaits is set: then the callbacks wait until releaseWaits().
 class RecordingLauncher : public ProcessLauncher {
 public:
     struct Start {
@@ -25,33 +27,34 @@ public:
         return failReason;
     }
 
-    // Calls next at once, as for a process that ended at once, unless
-    // holdAfterStarts is set: then the calls wait in held until a test
-    // releases them.
     void afterLastStartEnds(int limitMs, std::function<void()> next) override
     {
         waitLimits.append(limitMs);
-        if (holdAfterStarts)
-            held.append(std::move(next));
+        if (holdWaits)
+            heldWaits.append(std::move(next));
         else
             next();
     }
-    void releaseHeld()
+
+    // Calls the held callbacks in the order they came; ones added meanwhile
+    // (by a callback that waits again) are called too.
+    void releaseWaits()
     {
-        const QList<std::function<void()>> calls = std::exchange(held, {});
-        for (const auto& call : calls)
-            call();
+        while (!heldWaits.isEmpty()) {
+            std::function<void()> next = heldWaits.takeFirst();
+            next();
+        }
     }
 
     void failWith(const QString& reason) { failReason = reason; }
 
     QList<Start> starts;
     QString failReason;
-    bool holdAfterStarts = false;
-    QList<std::function<void()>> held;
-    QList<int> waitLimits;
     // Runs after each recorded start, e.g. to make a fake player window appear.
     std::function<void(const Start&)> onStart;
+    QList<int> waitLimits;
+    bool holdWaits = false;
+    QList<std::function<void()>> heldWaits;
 };
 
 } // namespace songrack

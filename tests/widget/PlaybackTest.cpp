@@ -443,7 +443,7 @@ TEST_F(Playback, EveryLaunchWaitsForItsOwnWindowAgain)
 TEST_F(Playback, ThePlayStartsOnlyOnceTheQuitBeforeItHasEnded)
 {
     startWithSongs(3);
-    h.launcher.holdAfterStarts = true;
+    h.launcher.holdWaits = true;
     w().ui().playButton->click();
     EXPECT_EQ(h.takeStartLines(), QStringList { QuitMinimized }) << "the play waits for the quit";
     EXPECT_EQ(h.launcher.waitLimits, QList<int> { 5000 });
@@ -454,31 +454,31 @@ TEST_F(Playback, ThePlayStartsOnlyOnceTheQuitBeforeItHasEnded)
     EXPECT_NE(w().ui().playButton->toolTip(), QStringLiteral("この曲の始めから"))
         << "a window seen before the play started is not this song's";
 
-    h.launcher.releaseHeld();
+    h.launcher.releaseWaits();
     EXPECT_EQ(h.takeStartLines(), QStringList { playLine(chartOf(1)) });
 
     // Next twice while the quits run: only the last song starts.
     w().ui().nextButton->click();
     w().ui().nextButton->click();
-    h.launcher.releaseHeld();
+    h.launcher.releaseWaits();
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, QuitMinimized, playLine(chartOf(3)) }));
 
     // Stop while a quit runs: nothing starts afterwards.
     w().ui().previousButton->click();
     w().ui().stopButton->click();
-    h.launcher.releaseHeld();
+    h.launcher.releaseWaits();
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, QuitNormal }));
 }
 
 TEST_F(Playback, APlayThatFailsAfterWaitingForTheQuitStopsPlay)
 {
     startWithSongs(3);
-    h.launcher.holdAfterStarts = true;
+    h.launcher.holdWaits = true;
     w().ui().playButton->click();
     int changes = 0;
     QObject::connect(&w(), &MainWindow::stateChanged, [&] { ++changes; });
     h.launcher.failWith(QStringLiteral("No such file or directory"));
-    h.launcher.releaseHeld();
+    h.launcher.releaseWaits();
     EXPECT_FALSE(h.state().playing);
     EXPECT_FALSE(w().ui().watchTimer->isActive());
     EXPECT_EQ(h.dialogs.messages.size(), 1);

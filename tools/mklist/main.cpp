@@ -3,13 +3,16 @@
 
 #include "songlist/SongListFile.h"
 #include "songlist/SongListMaker.h"
+#include "songlist/SongListRemap.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace songrack;
@@ -19,6 +22,7 @@ namespace {
 constexpr const char* Usage =
     "Usage: songrack-mklist [--force] -o OUT.spq FOLDER...\n"
     "       songrack-mklist [--force] --from-description DESCRIPTION -o OUT.spq\n"
+    "       songrack-mklist [--force] --remap WINDOWS=LINUX [--remap ...] -o OUT.spq LIST\n"
     "       songrack-mklist --dump LIST\n"
     "\n"
     "Makes a song list (fixed 219-byte records, text in Shift-JIS) of the charts\n"
@@ -32,6 +36,14 @@ constexpr const char* Usage =
     "                        separated by tabs: title, genre, artist, level, rank, BPM,\n"
     "                        player, MIDI flag, BMP flag, chart path (relative to D's\n"
     "                        folder or absolute). Lines starting with '#' are comments.\n"
+    "  --remap W=L           copy LIST, a song list made on Windows, to OUT with every\n"
+    "                        chart path under the Windows folder W (such as D:\\BMS)\n"
+    "                        moved to the Linux folder L (such as /home/me/BMS), with\n"
+    "                        slashes. Case and \\ or / do not matter; whole folder\n"
+    "                        names must match. Give it once per folder; where several\n"
+    "                        hold a path the deepest wins. Paths no W holds, and paths\n"
+    "                        that would not fit in 100 bytes, are kept as they are and\n"
+    "                        named on standard error. All else is copied byte for byte.\n"
     "  --dump LIST           print the records of LIST as a table (UTF-8)\n"
     "  -h, --help            show this help\n"
     "  -V, --version         show the version\n"
@@ -124,6 +136,60 @@ int dump(const QString& path)
     return 0;
 }
 
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat first {}, second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+int remap(const QString& source, const QString& output, const std::vector<PathMapping>& mappings, bool force)
+{
+    if (sameFile(source, output)) {
+        printErr(QStringLiteral("%1 is the list being converted; write the new list to another file").arg(output));
+        return 1;
+    }
+    if (!force && QFileInfo::exists(output)) {
+        printErr(QStringLiteral("%1 already exists; use --force to replace it").arg(output));
+        return 1;
+    }
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        printErr(QStringLiteral("%1: %2").arg(source, file.errorString()));
+        return 1;
+    }
+    const ListRemap list = remapSongList(file.readAll(), mappings);
+    if (list.records.empty()) {
+        printErr(QStringLiteral("%1 holds no whole record; %2 was not written").arg(source, output));
+        return 1;
+    }
+    for (const RemapProblem& p : list.problems) {
+        if (p.status == RemapStatus::TooLong)
+            printErr(QStringLiteral("warning: record %1: %2 would become %3, %4 bytes, more than the %5 a record "
+                                    "holds; kept as it was")
+                         .arg(p.recordNumber)
+                         .arg(p.oldPath, p.newPath)
+                         .arg(p.newBytes)
+                         .arg(recordlayout::PathWidth));
+        else
+            printErr(QStringLiteral("warning: record %1: no --remap holds %2; kept as it was")
+                         .arg(p.recordNumber)
+                         .arg(p.oldPath));
+    }
+    SongListWriter writer;
+    for (const RecordBytes& record : list.records)
+        writer.addUnchanged(record);
+    writer.setTrailingBytes(list.trailingBytes);
+    const QString error = writer.write(output, force);
+    if (!error.isEmpty()) {
+        printErr(QStringLiteral("%1: %2").arg(output, error));
+        return 1;
+    }
+    std::fprintf(stderr, "songrack-mklist: %d of %d chart paths remapped; %s written\n", list.remapped,
+                 static_cast<int>(list.records.size()), output.toLocal8Bit().constData());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -136,6 +202,7 @@ int main(int argc, char** argv)
     QString dumpPath;
     bool force = false;
     QStringList folders;
+    std::vector<PathMapping> mappings;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -163,6 +230,15 @@ int main(int argc, char** argv)
         } else if (a == QStringLiteral("--from-description")) {
             if (!value(&description))
                 return usageError(QStringLiteral("%1 needs a file name").arg(a));
+        } else if (a == QStringLiteral("--remap")) {
+            QString text;
+            if (!value(&text))
+                return usageError(QStringLiteral("%1 needs WINDOWS-FOLDER=/LINUX/FOLDER").arg(a));
+            QString error;
+            const std::optional<PathMapping> mapping = parsePathMapping(text, &error);
+            if (!mapping)
+                return usageError(error);
+            mappings.push_back(*mapping);
         } else if (a == QStringLiteral("--dump")) {
             if (!value(&dumpPath))
                 return usageError(QStringLiteral("%1 needs a file name").arg(a));
@@ -178,6 +254,11 @@ int main(int argc, char** argv)
     }
     if (output.isEmpty())
         return usageError(QStringLiteral("no output file (-o OUT.spq)"));
+    if (!mappings.empty()) {
+        if (!description.isEmpty() || folders.size() != 1)
+            return usageError(QStringLiteral("--remap takes one song list to convert"));
+        return remap(folders.first(), output, mappings, force);
+    }
     if (description.isEmpty() && folders.isEmpty())
         return usageError(QStringLiteral("no chart folder and no description"));
     if (!description.isEmpty() && !folders.isEmpty())
