@@ -5,14 +5,17 @@
 
 #include "app/Messages.h"
 #include "platform/Clock.h"
+#include "platform/ExecutableKind.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/WindowLister.h"
 #include "playback/PlayerCommand.h"
+#include "playback/PlayerLocation.h"
 #include "playback/PlayerWindowWatch.h"
 #include "ui/ButtonColour.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -25,8 +28,18 @@ namespace {
 const QString PlayTip = QStringLiteral("再生");
 const QString RestartTip = QStringLiteral("この曲の始めから");
 const QString StartingTip = QStringLiteral("この曲の始めから (プレイヤーの起動を待っています)");
-// The longest a play waits for the quit before it to end.
+// The longest a play waits for the quit before it to end. A Windows
+// player's first run makes Wine's prefix inside the quit command (15 to 20 s
+// measured), and a play started before it ends would be closed by it: for a
+// Windows player the wait is bounded by the start limit instead.
 constexpr int QuitWaitLimitMs = 5000;
+
+int quitWaitLimitMs(const QString& player)
+{
+    if (isWindowsProgram(classifyExecutableFile(player).kind))
+        return static_cast<int>(LaunchWatch::StartLimitMs);
+    return QuitWaitLimitMs;
+}
 } // namespace
 
 // The play button's name for assistive tools follows its tool tip.
@@ -74,7 +87,7 @@ bool MainWindow::playCurrentSong()
     const quint64 launch = ++launchNumber_;
     launchFailed_ = false;
     QPointer<MainWindow> self(this);
-    platform_.launcher.afterLastStartEnds(QuitWaitLimitMs, [self, launch, play] {
+    platform_.launcher.afterLastStartEnds(quitWaitLimitMs(play.program), [self, launch, play] {
         if (self)
             self->startPlayCommand(launch, play);
     });
@@ -93,7 +106,10 @@ void MainWindow::startPlayCommand(quint64 launch, const PlayerCommand& play)
         return;
     }
     launchFailed_ = true;
-    stopAfterFailedLaunch(QStringLiteral("Cannot start the player %1: %2").arg(play.program, failure));
+    QString text = QStringLiteral("Cannot start the player %1: %2").arg(play.program, failure);
+    if (!QFileInfo::exists(play.program))
+        text += QStringLiteral(" (%1)").arg(missingPlayerHint(locatePlayer(state_.programDirectory)));
+    stopAfterFailedLaunch(text);
     emit stateChanged();
 }
 

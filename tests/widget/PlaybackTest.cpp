@@ -1,4 +1,5 @@
 #include "support/MainWindowHarness.h"
+#include "support/ScopedEnv.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -468,6 +469,52 @@ TEST_F(Playback, ThePlayStartsOnlyOnceTheQuitBeforeItHasEnded)
     w().ui().stopButton->click();
     h.launcher.releaseWaits();
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, QuitNormal }));
+}
+
+TEST_F(Playback, AMissingPlayerIsNamedWithHowToNameAnother)
+{
+    startWithSongs(2);
+    h.launcher.failWith(QStringLiteral("No such file or directory"));
+    w().ui().playButton->click();
+    ASSERT_EQ(h.dialogs.messages.size(), 1);
+    const QString& text = h.dialogs.messages[0];
+    EXPECT_TRUE(text.startsWith(QLatin1String("Cannot start the player /opt/songrack/chartplay.exe: No such file"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("SONGRACK_PLAYER"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("songrack/chartplay.exe"))) << text.toStdString();
+}
+
+// On a Windows player's first run the quit makes Wine's prefix first, which
+// takes longer than the usual wait.
+TEST(QuitWait, IsLongerForAWindowsPlayer)
+{
+    QTemporaryDir dir;
+    QByteArray pe(0x200, '\0');
+    pe[0] = 'M';
+    pe[1] = 'Z';
+    pe[0x3C] = char(0x80);
+    pe.replace(0x80, 6, QByteArray("PE\0\0\x64\x86", 6));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int limitMs;
+    } cases[] = {
+        { "a Windows program", pe, 60000 },
+        { "a script", QByteArray("#!/bin/sh\n"), 5000 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString player = dir.filePath(QStringLiteral("player-%1.exe").arg(c.limitMs));
+        QFile f(player);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        ScopedEnv named("SONGRACK_PLAYER", QFile::encodeName(player).constData());
+        MainWindowHarness g;
+        ASSERT_EQ(g.startWith(ListFixture::numbered(2)), std::nullopt);
+        g.w().ui().playButton->click();
+        EXPECT_EQ(g.launcher.waitLimits, QList<int> { c.limitMs });
+        EXPECT_EQ(g.launcher.starts.last().program, player);
+    }
 }
 
 TEST_F(Playback, APlayThatFailsAfterWaitingForTheQuitStopsPlay)
