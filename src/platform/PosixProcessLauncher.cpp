@@ -117,42 +117,42 @@ struct SpawnSetup {
 
 } // namespace
 
-PosixProcessLauncher::PosixProcessLauncher(WineProbe wineProbe) : m_wineProbe(std::move(wineProbe))
+PosixProcessLauncher::PosixProcessLauncher(WineProbe wineProbe) : wineProbe_(std::move(wineProbe))
 {
-    m_pollTimer.setInterval(500);
-    QObject::connect(&m_pollTimer, &QTimer::timeout, [this] {
+    pollTimer_.setInterval(500);
+    QObject::connect(&pollTimer_, &QTimer::timeout, [this] {
         reapFinished();
         bool polled = false;
-        for (const auto& [pid, child] : m_children)
+        for (const auto& [pid, child] : children_)
             polled = polled || child.pidfd < 0;
         if (!polled)
-            m_pollTimer.stop();
+            pollTimer_.stop();
     });
 }
 
 PosixProcessLauncher::~PosixProcessLauncher()
 {
-    for (Waiter& waiter : m_waiters)
+    for (Waiter& waiter : waiters_)
         delete waiter.limit;
-    m_waiters.clear();
+    waiters_.clear();
     reapFinished();
     // Children still running are left to run; they are in their own session.
-    while (!m_children.empty())
-        forget(m_children.begin()->first);
+    while (!children_.empty())
+        forget(children_.begin()->first);
 }
 
 QString PosixProcessLauncher::start(const QString& program, const QStringList& arguments, int showMode)
 {
     Q_UNUSED(showMode); // see the class comment
     reapFinished();
-    m_lastStartPid = 0;
+    lastStartPid_ = 0;
 
     if (program.isEmpty())
         return reasonText(ENOENT);
 
     QString found = program;
     if (!program.contains(u'/')) {
-        found = findProgramInPath(program, m_wineProbe.pathVariable);
+        found = findProgramInPath(program, wineProbe_.pathVariable);
         if (found.isEmpty())
             return reasonText(ENOENT);
     }
@@ -181,8 +181,8 @@ QString PosixProcessLauncher::start(const QString& program, const QStringList& a
         break;
     case ExecutableKind::WindowsPe32:
     case ExecutableKind::WindowsPe64: {
-        const QString wine = findProgramInPath(QStringLiteral("wine"), m_wineProbe.pathVariable);
-        const QString missing = wineMissingReason(info.kind, wine, m_wineProbe);
+        const QString wine = findProgramInPath(QStringLiteral("wine"), wineProbe_.pathVariable);
+        const QString missing = wineMissingReason(info.kind, wine, wineProbe_);
         if (!missing.isEmpty())
             return missing;
         windows = true;
@@ -219,16 +219,16 @@ QString PosixProcessLauncher::start(const QString& program, const QStringList& a
     if (err != 0)
         return reasonText(err);
 
-    m_lastPid = pid;
-    m_lastStartPid = pid;
+    lastPid_ = pid;
+    lastStartPid_ = pid;
     watch(pid);
     return {};
 }
 
 void PosixProcessLauncher::afterLastStartEnds(int limitMs, std::function<void()> next)
 {
-    const pid_t pid = m_lastStartPid;
-    if (pid <= 0 || !QCoreApplication::instance() || limitMs <= 0 || !m_children.count(pid)) {
+    const pid_t pid = lastStartPid_;
+    if (pid <= 0 || !QCoreApplication::instance() || limitMs <= 0 || !children_.count(pid)) {
         next();
         return;
     }
@@ -239,7 +239,7 @@ void PosixProcessLauncher::afterLastStartEnds(int limitMs, std::function<void()>
         return;
     }
     Waiter waiter;
-    waiter.id = m_nextWaiterId++;
+    waiter.id = nextWaiterId_++;
     waiter.pid = pid;
     waiter.next = std::move(next);
     waiter.limit = new QTimer;
@@ -247,16 +247,16 @@ void PosixProcessLauncher::afterLastStartEnds(int limitMs, std::function<void()>
     const quint64 id = waiter.id;
     QObject::connect(waiter.limit, &QTimer::timeout, [this, id] { fireWaiter(id); });
     waiter.limit->start(limitMs);
-    m_waiters.push_back(std::move(waiter));
+    waiters_.push_back(std::move(waiter));
 }
 
 void PosixProcessLauncher::fireWaiter(quint64 id)
 {
-    for (auto it = m_waiters.begin(); it != m_waiters.end(); ++it) {
+    for (auto it = waiters_.begin(); it != waiters_.end(); ++it) {
         if (it->id != id)
             continue;
         Waiter waiter = std::move(*it);
-        m_waiters.erase(it);
+        waiters_.erase(it);
         // The timer may be the sender of the signal being handled.
         waiter.limit->stop();
         waiter.limit->deleteLater();
@@ -270,7 +270,7 @@ void PosixProcessLauncher::fireWaiter(quint64 id)
 void PosixProcessLauncher::ended(pid_t pid)
 {
     std::vector<quint64> ids;
-    for (const Waiter& waiter : m_waiters)
+    for (const Waiter& waiter : waiters_)
         if (waiter.pid == pid)
             ids.push_back(waiter.id);
     for (quint64 id : ids)
@@ -282,7 +282,7 @@ void PosixProcessLauncher::watch(pid_t pid)
     Child child;
     // Without an event loop nothing could watch; start() reaps then.
     if (!QCoreApplication::instance()) {
-        m_children.emplace(pid, child);
+        children_.emplace(pid, child);
         return;
     }
     child.pidfd = openPidfd(pid); // close-on-exec by default
@@ -296,19 +296,19 @@ void PosixProcessLauncher::watch(pid_t pid)
             forget(pid);
             ended(pid);
         });
-    } else if (!m_pollTimer.isActive()) {
-        m_pollTimer.start();
+    } else if (!pollTimer_.isActive()) {
+        pollTimer_.start();
     }
-    m_children.emplace(pid, child);
+    children_.emplace(pid, child);
 }
 
 void PosixProcessLauncher::forget(pid_t pid)
 {
-    auto it = m_children.find(pid);
-    if (it == m_children.end())
+    auto it = children_.find(pid);
+    if (it == children_.end())
         return;
     Child child = it->second;
-    m_children.erase(it);
+    children_.erase(it);
     if (child.notifier) {
         // Disabling takes the descriptor out of the event dispatcher at once,
         // so it can be closed now; the notifier object may be the sender of
@@ -338,7 +338,7 @@ bool PosixProcessLauncher::tryReap(pid_t pid)
 int PosixProcessLauncher::reapFinished()
 {
     std::vector<pid_t> gone;
-    for (const auto& [pid, child] : m_children) {
+    for (const auto& [pid, child] : children_) {
         if (tryReap(pid))
             gone.push_back(pid);
     }

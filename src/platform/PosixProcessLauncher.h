@@ -57,8 +57,8 @@ public:
 
     // Children started and not yet reaped, and the pid of the last one
     // started (0 before the first successful start): for tests and tools.
-    int pendingChildren() const { return static_cast<int>(m_children.size()); }
-    pid_t lastPid() const { return m_lastPid; }
+    int pendingChildren() const { return static_cast<int>(children_.size()); }
+    pid_t lastPid() const { return lastPid_; }
 
     // Reaps every child of this launcher that has ended; returns how many.
     int reapFinished();
@@ -81,13 +81,13 @@ private:
     void ended(pid_t pid);
     void fireWaiter(quint64 id);
 
-    std::unordered_map<pid_t, Child> m_children;
-    std::vector<Waiter> m_waiters;
-    quint64 m_nextWaiterId = 1;
-    QTimer m_pollTimer;
-    pid_t m_lastPid = 0;
-    pid_t m_lastStartPid = 0; // 0 when the last start failed
-    WineProbe m_wineProbe;
+    std::unordered_map<pid_t, Child> children_;
+    std::vector<Waiter> waiters_;
+    quint64 nextWaiterId_ = 1;
+    QTimer pollTimer_;
+    pid_t lastPid_ = 0;
+    pid_t lastStartPid_ = 0; // 0 when the last start failed
+    WineProbe wineProbe_;
 };
 
 } // namespace songrack

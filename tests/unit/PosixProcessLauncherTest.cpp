@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <cerrno>
 #include <csignal>
@@ -111,6 +112,8 @@ struct FailureCase {
     int expectedErrno; // 0: the reason is expectedReason
     const char* expectedReason = nullptr;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class PosixProcessLauncherFailure : public ::testing::TestWithParam<FailureCase> {};
 
@@ -350,6 +353,8 @@ struct WindowsCase {
     bool wine32Loader;
     const char* expectedReason; // empty: the program starts through Wine
 };
+
+void PrintTo(const WindowsCase& c, std::ostream* os) { *os << c.name; }
 
 class PosixProcessLauncherWindows : public ::testing::TestWithParam<WindowsCase> {};
 
