@@ -20,7 +20,7 @@
 #include "support/QtPrinters.h"
 #include "support/WinePrefix.h"
 
-#include "ui/Twips.h"
+#include "ui/ControlTable.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,7 +36,7 @@ namespace {
 
 const auto* const releasePrefix = ::testing::AddGlobalTestEnvironment(new WinePrefixRelease);
 
-const QRect PlayButton = twipsRect(570, 45, 495, 375); // Command5
+const QRect PlayButton = controls::Play.pixels();
 
 struct PrefixCase {
     const char* name;
