@@ -7,7 +7,12 @@
 # from the program's exec and its median length.
 #
 #   bench/startup-phases.sh [--bin DIR] [--songrack PATH] [--rounds N] [--wm on|off]
+#                           [--trace FILE] [--floor]
 #
+# --floor times the content floor instead (bench/content-floor), for the
+# phases that any Qt program has (loading, QApplication, fontconfig, the
+# accessibility bridge, the show).
+# --trace keeps the probes' raw record (perf script, one block per round).
 # Needs root (uprobes) and a songrack with symbols (RelWithDebInfo). Runs
 # inside scripts/desktop-session.sh and starts one itself when it is not in
 # one. The probes are removed again at the end.
@@ -18,17 +23,20 @@ if [[ -z ${SONGRACK_DESKTOP:-} ]]; then
   exec "$root/scripts/desktop-session.sh" "$0" "$@"
 fi
 
-bin=build/bin songrack='' rounds=9 wm=on
+bin=build/bin songrack='' rounds=9 wm=on keep='' floor=''
 while [[ $# -gt 0 ]]; do
   case $1 in
     --bin) bin=$2; shift 2 ;;
     --songrack) songrack=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --wm) wm=$2; shift 2 ;;
-    *) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    --trace) keep=$2; shift 2 ;;
+    --floor) floor=1; shift ;;
+    *) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
 done
 songrack=$(realpath "${songrack:-$bin/songrack}")
+
 mountpoint -q /sys/kernel/tracing || mount -t tracefs nodev /sys/kernel/tracing
 
 work=$(mktemp -d)
@@ -48,7 +56,7 @@ probe() {
   # By address: perf probe does not take every mangled name.
   symbol=$({ nm -D --defined-only "$file" 2>/dev/null; nm --defined-only "$file" 2>/dev/null; } |
            awk -v p="$pattern" '{sub(/@.*/, "", $3); if (!found && $3 ~ p) {print $1; found = 1}}')
-  [[ -n $symbol ]] || { echo "startup-phases.sh: no symbol $pattern in $file" >&2; return 0; }
+  [[ -n $symbol ]] || { [[ -n $floor ]] || echo "startup-phases.sh: no symbol $pattern in $file" >&2; return 0; }
   local address=0x$symbol
   perf probe -q -x "$file" -a "srphase:${name}_in=$address" >/dev/null || echo "probe ${name} failed" >&2
   if [[ ${4:-} == return ]]; then
@@ -56,6 +64,7 @@ probe() {
   fi
   return 0
 }
+[[ -z $floor ]] || songrack=$(realpath "$bin/content_floor")
 probe main "$songrack" '^main$'
 probe app "$lib/libQt6Widgets.so.6" '^_ZN12QApplicationC1ERiPPci$' return
 probe mainwindow "$songrack" '^_ZN8songrack10MainWindowC1E' return
@@ -67,6 +76,11 @@ probe knob "$songrack" '^_ZN8songrack10MainWindow9placeKnobEv$' return
 probe outersize "$songrack" '^_ZN8songrack10MainWindow17setOuterSizeTwipsEii$' return
 probe details "$songrack" '^_ZN8songrack10MainWindow11List1_ClickEv$' return
 probe show "$lib/libQt6Widgets.so.6" '^_ZN7QWidget10setVisibleEb$' return
+probe listclear "$lib/libQt6Widgets.so.6" '^_ZN11QListWidget5clearEv$' return
+probe currentrow "$lib/libQt6Widgets.so.6" '^_ZN11QListWidget13setCurrentRowEi$'
+probe themeicon "$lib/libQt6Gui.so.6" '^_ZN5QIcon9fromThemeERK7QString$' return
+probe windowicon "$lib/libQt6Gui.so.6" '^_ZN15QGuiApplication13setWindowIconERK5QIcon$' return
+probe a11ybridge "$lib/libQt6Gui.so.6" '^_ZN20QSpiAccessibleBridgeC2Ev$' return
 probe sessionbus "$lib/libQt6DBus.so.6" '^_ZN15QDBusConnection10sessionBusEv$' return
 probe mpris "$songrack" '^_ZN8songrack12MprisServiceC1E' return
 probe exec "$lib/libQt6Core.so.6" '^_ZN16QCoreApplication4execEv$'
@@ -84,15 +98,18 @@ if [[ $wm == off ]]; then
   sleep 0.5
 fi
 export QT_QPA_PLATFORM=xcb
+program=("$songrack" "$work/list.spq")
+[[ -z $floor ]] || program=("$(realpath "$bin/content_floor")")
 : >"$work/trace.txt"
 for round in $(seq -1 "$rounds"); do
   perf record -q -o "$work/perf.data" -e 'srphase:*' -e sched:sched_process_exec -- \
-    "$bin/first_map" --rss-after 0 -- "$songrack" "$work/list.spq" >"$work/map.txt" 2>/dev/null || continue
+    "$bin/first_map" --rss-after 0 -- "${program[@]}" >"$work/map.txt" 2>/dev/null || continue
   [[ $round -ge 1 ]] || continue
   echo "round $round map $(awk '{print $1}' "$work/map.txt")" >>"$work/trace.txt"
   perf script -i "$work/perf.data" -F comm,pid,time,event 2>/dev/null >>"$work/trace.txt"
 done
 
+[[ -z $keep ]] || cp "$work/trace.txt" "$keep"
 python3 - "$work/trace.txt" <<'PY'
 import re, statistics, sys
 rounds, cur = [], None
@@ -148,6 +165,16 @@ for r in rounds:
         p = pairs(base)
         if p:
             add(label, p[0][0], sum(l for _, l in p) if base in ('details',) else p[0][1])
+    for base, label in [('themeicon', '  of it: QIcon::fromTheme for the style standard icons (sum)'),
+                        ('windowicon', 'QGuiApplication::setWindowIcon'),
+                        ('a11ybridge', 'accessibility bridge (session bus), as in any Qt program')]:
+        p = pairs(base)
+        if p:
+            add(label, p[0][0], sum(l for _, l in p))
+    cl = [s + l for s, l in pairs('listclear')]
+    cr = first('currentrow_in', cl[-1] if cl else 0.0)
+    if cl and cr is not None:
+        add('  of it: list load, 999 records into List1 and lt', cl[-1], cr - cl[-1])
     c = pairs('xconnect')
     for i, (s, l) in enumerate(c):
         add(f'xcb_connect #{i + 1}', s, l)
