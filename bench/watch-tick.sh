@@ -83,7 +83,7 @@ grep -q ' shown ' player.log || { echo "watch-tick.sh: the song never showed" >&
 sleep 1 # past the player's start
 
 python3 - "$pid" "$ticks" <<'PY'
-import glob, statistics, sys, time
+import glob, os, statistics, sys, time
 pid, ticks = int(sys.argv[1]), int(sys.argv[2])
 period = 2.5
 def cpu():
@@ -94,11 +94,19 @@ def cpu():
         except (OSError, ValueError, IndexError):
             pass
     return total
+def clock_ticks():
+    # utime + stime, /proc/PID/stat fields 14 and 15, in clock ticks
+    stat = open(f'/proc/{pid}/stat').read()
+    rest = stat[stat.rindex(')') + 2:].split()
+    return int(rest[11]) + int(rest[12])
+hz = os.sysconf('SC_CLK_TCK')
 samples = []
+ticks_before = clock_ticks()
 start = time.monotonic()
 while time.monotonic() - start < ticks * period:
     samples.append((time.monotonic() - start, cpu()))
     time.sleep(0.005)
+ticks_after = clock_ticks()
 # Bursts: runs of rising samples with less than 0.5 s between rises.
 bursts, last_rise = [], None
 for (t0, c0), (t1, c1) in zip(samples, samples[1:]):
@@ -116,6 +124,8 @@ per = sorted(ns / 1e6 for _, ns in bursts)
 if per:
     print(f'CPU per tick, ms: min {per[0]:.3f}, median {statistics.median(per):.3f}, max {per[-1]:.3f}')
 print(f'whole span: {span_ns / 1e6:.3f} ms CPU in {span_s:.1f} s = {span_ns / 1e6 / (span_s / period):.3f} ms per 2.5 s')
+print(f'the same span in clock ticks (utime+stime, {hz} Hz): {ticks_after - ticks_before} ticks '
+      f'= {(ticks_after - ticks_before) * 1000 / hz:.0f} ms')
 PY
 
 if [[ -n $perfdata ]]; then
