@@ -171,7 +171,13 @@ int main(int argc, char** argv)
     if (i >= argc)
         usage();
 
+    // A busy X server now and then refuses a connection: try again briefly.
     xcb_connection_t* c = xcb_connect(NULL, NULL);
+    for (int attempt = 0; attempt < 20 && xcb_connection_has_error(c); ++attempt) {
+        xcb_disconnect(c);
+        usleep(50000);
+        c = xcb_connect(NULL, NULL);
+    }
     if (xcb_connection_has_error(c)) {
         fprintf(stderr, "first_map: cannot open the X display\n");
         return 2;
