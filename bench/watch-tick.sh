@@ -100,6 +100,18 @@ def clock_ticks():
     rest = stat[stat.rindex(')') + 2:].split()
     return int(rest[11]) + int(rest[12])
 hz = os.sysconf('SC_CLK_TCK')
+def switches():
+    # voluntary context switches of all threads: each wait for the X server's replies
+    total = 0
+    for f in glob.glob(f'/proc/{pid}/task/*/status'):
+        try:
+            for line in open(f):
+                if line.startswith('voluntary_ctxt_switches'):
+                    total += int(line.split()[1])
+        except (OSError, ValueError):
+            pass
+    return total
+switches_before = switches()
 samples = []
 ticks_before = clock_ticks()
 start = time.monotonic()
@@ -107,6 +119,7 @@ while time.monotonic() - start < ticks * period:
     samples.append((time.monotonic() - start, cpu()))
     time.sleep(0.005)
 ticks_after = clock_ticks()
+switches_after = switches()
 # Bursts: runs of rising samples with less than 0.5 s between rises.
 bursts, last_rise = [], None
 for (t0, c0), (t1, c1) in zip(samples, samples[1:]):
@@ -124,6 +137,8 @@ per = sorted(ns / 1e6 for _, ns in bursts)
 if per:
     print(f'CPU per tick, ms: min {per[0]:.3f}, median {statistics.median(per):.3f}, max {per[-1]:.3f}')
 print(f'whole span: {span_ns / 1e6:.3f} ms CPU in {span_s:.1f} s = {span_ns / 1e6 / (span_s / period):.3f} ms per 2.5 s')
+print(f'voluntary context switches: {switches_after - switches_before} '
+      f'= {(switches_after - switches_before) / (span_s / period):.0f} per 2.5 s')
 print(f'the same span in clock ticks (utime+stime, {hz} Hz): {ticks_after - ticks_before} ticks '
       f'= {(ticks_after - ticks_before) * 1000 / hz:.0f} ms')
 PY
