@@ -22,7 +22,8 @@ namespace {
 
 struct QuietPlatform : ProcessLauncher, WindowLister, Mixer, PointerControl, WindowManager, UserDialogs {
     QString start(const QString&, const QStringList&, int) override { return {}; }
-    QStringList topLevelTitles() override { return {}; }
+    QList<TitledWindow> topLevelWindows() override { return {}; }
+    std::optional<QString> titleOf(WindowId) override { return std::nullopt; }
     int deviceCount() override { return 0; }
     bool queryVolumeSupport(int, bool*) override { return false; }
     bool readVolume(int, std::uint32_t*) override { return false; }

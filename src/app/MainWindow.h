@@ -229,6 +229,8 @@ private:
     quint64 launchNumber_ = 0;
     bool launchFailed_ = false;
     LaunchWatch launchWatch_;
+    // The PLAY window the watch saw last, asked first at the next look.
+    std::optional<quint32> playerWindow_;
     // Quick looks for the window of a player that has just been started.
     QTimer* startLookTimer_ = nullptr;
     QPointer<ColourDialog> colourDialog_;

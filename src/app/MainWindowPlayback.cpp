@@ -224,10 +224,25 @@ void MainWindow::loopClicked()
     emit stateChanged();
 }
 
+// Any top-level window whose title begins with PLAY. The window found last
+// is asked first, alone: while a song plays, a tick costs one small round
+// trip instead of a scan of every window on the screen.
 bool MainWindow::playerWindowThere()
 {
-    const QStringList titles = platform_.windows.topLevelTitles();
-    return std::any_of(titles.begin(), titles.end(), isPlayerWindowTitle);
+    WindowLister& windows = platform_.windows;
+    if (playerWindow_) {
+        const std::optional<QString> title = windows.titleOf(*playerWindow_);
+        if (title && isPlayerWindowTitle(*title))
+            return true;
+        playerWindow_.reset();
+    }
+    for (const WindowLister::TitledWindow& w : windows.topLevelWindows()) {
+        if (isPlayerWindowTitle(w.title)) {
+            playerWindow_ = w.id;
+            return true;
+        }
+    }
+    return false;
 }
 
 // Between the watch's ticks, while a started player has not shown its window

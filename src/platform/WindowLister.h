@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
+#include <optional>
 
 namespace songrack {
 
@@ -9,8 +11,28 @@ namespace songrack {
 // characters.
 class WindowLister {
 public:
+    using WindowId = quint32;
+    struct TitledWindow {
+        WindowId id = 0;
+        QString title;
+    };
+
     virtual ~WindowLister() = default;
-    virtual QStringList topLevelTitles() = 0;
+
+    // Every titled top-level window.
+    virtual QList<TitledWindow> topLevelWindows() = 0;
+    // One window's title now, as a scan would give it; nothing when the
+    // window is gone or has no title. Much cheaper than a scan: a watch can
+    // keep asking the window it found until that window goes.
+    virtual std::optional<QString> titleOf(WindowId id) = 0;
+
+    QStringList topLevelTitles()
+    {
+        QStringList titles;
+        for (const TitledWindow& w : topLevelWindows())
+            titles.append(w.title);
+        return titles;
+    }
 };
 
 } // namespace songrack

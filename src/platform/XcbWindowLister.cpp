@@ -83,9 +83,46 @@ bool XcbWindowLister::ensureConnection()
     return true;
 }
 
-QStringList XcbWindowLister::topLevelTitles()
+// A window's title is its _NET_WM_NAME (UTF-8), else its WM_NAME.
+QString XcbWindowLister::titleFrom(xcb_get_property_reply_t* netName, xcb_get_property_reply_t* wmName) const
 {
-    QStringList titles;
+    QString title;
+    if (netName && netName->type == utf8String_)
+        title = QString::fromUtf8(propertyBytes(netName));
+    if (title.isEmpty() && wmName) {
+        // WM_NAME is STRING (Latin-1) or COMPOUND_TEXT, whose plain Latin-1
+        // part reads the same; some clients put UTF-8 there.
+        QByteArray bytes = propertyBytes(wmName);
+        title = wmName->type == utf8String_ ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    }
+    return cutTitle(title);
+}
+
+std::optional<QString> XcbWindowLister::titleOf(WindowId id)
+{
+    if (!ensureConnection())
+        return std::nullopt;
+    xcb_connection_t* c = connection_;
+    const xcb_get_property_cookie_t netCookie = xcb_get_property(c, 0, id, netWmName_, utf8String_, 0, NetWmNameLongs);
+    const xcb_get_property_cookie_t wmCookie =
+        xcb_get_property(c, 0, id, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, WmNameLongs);
+    // A window that is gone answers with an error: null replies, error dropped.
+    Reply<xcb_get_property_reply_t> netName(xcb_get_property_reply(c, netCookie, nullptr));
+    Reply<xcb_get_property_reply_t> wmName(xcb_get_property_reply(c, wmCookie, nullptr));
+    std::optional<QString> title;
+    if (netName || wmName) {
+        const QString text = titleFrom(netName.get(), wmName.get());
+        if (!text.isEmpty())
+            title = text;
+    }
+    if (xcb_connection_has_error(c))
+        disconnect();
+    return title;
+}
+
+QList<WindowLister::TitledWindow> XcbWindowLister::topLevelWindows()
+{
+    QList<TitledWindow> titles;
     if (!ensureConnection())
         return titles;
     xcb_connection_t* c = connection_;
@@ -141,17 +178,9 @@ QStringList XcbWindowLister::topLevelTitles()
     for (size_t i = 0; i < windows.size(); ++i) {
         Reply<xcb_get_property_reply_t> netName(xcb_get_property_reply(c, netNames[i], nullptr));
         Reply<xcb_get_property_reply_t> wmName(xcb_get_property_reply(c, wmNames[i], nullptr));
-        QString title;
-        if (netName && netName->type == utf8String_)
-            title = QString::fromUtf8(propertyBytes(netName.get()));
-        if (title.isEmpty() && wmName) {
-            // WM_NAME is STRING (Latin-1) or COMPOUND_TEXT, whose plain
-            // Latin-1 part reads the same; some clients put UTF-8 there.
-            QByteArray bytes = propertyBytes(wmName.get());
-            title = wmName->type == utf8String_ ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
-        }
+        const QString title = titleFrom(netName.get(), wmName.get());
         if (!title.isEmpty())
-            titles.append(cutTitle(title));
+            titles.append({windows[i], title});
     }
 
     if (xcb_connection_has_error(c))

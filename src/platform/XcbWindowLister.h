@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct xcb_connection_t;
+struct xcb_get_property_reply_t;
 
 namespace songrack {
 
@@ -23,6 +24,8 @@ namespace songrack {
 // title request sent before the first title reply is read), plus one for the
 // atoms when the connection is opened.
 //
+// titleOf() asks one window's two title properties: one round trip.
+//
 // Without an X server the list is empty; a lost connection is opened again
 // at the next scan.
 class XcbWindowLister : public WindowLister {
@@ -33,10 +36,12 @@ public:
     XcbWindowLister(const XcbWindowLister&) = delete;
     XcbWindowLister& operator=(const XcbWindowLister&) = delete;
 
-    QStringList topLevelTitles() override;
+    QList<TitledWindow> topLevelWindows() override;
+    std::optional<QString> titleOf(WindowId id) override;
 
 private:
     bool ensureConnection();
+    QString titleFrom(xcb_get_property_reply_t* netName, xcb_get_property_reply_t* wmName) const;
     void disconnect();
 
     xcb_connection_t* connection_ = nullptr;

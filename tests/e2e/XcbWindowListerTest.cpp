@@ -229,8 +229,16 @@ TEST_F(XcbWindowListerOnDisplay, ClosedWindowIsNoLongerListed)
     if (windows.hasWindowManager())
         EXPECT_TRUE(windows.waitReparented(w));
     EXPECT_TRUE(QTest::qWaitFor([&] { return lister.topLevelTitles().contains(title); }, 10000));
+    // Asked alone, by the id a scan gave, the window answers with the same title.
+    std::optional<songrack::WindowLister::WindowId> id;
+    for (const songrack::WindowLister::TitledWindow& found : lister.topLevelWindows())
+        if (found.title == title)
+            id = found.id;
+    ASSERT_TRUE(id.has_value());
+    EXPECT_EQ(lister.titleOf(*id), std::optional<QString>(title));
     windows.destroy(w);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !lister.topLevelTitles().contains(title); }, 10000));
+    EXPECT_EQ(lister.titleOf(*id), std::nullopt) << "a window that is gone has no title";
 }
 
 TEST_F(XcbWindowListerOnDisplay, ScansWhileWindowsComeAndGo)

@@ -211,7 +211,6 @@ TEST_F(Playback, TheWatchAdvancesOnlyWhenNoTitleBeginsWithPlay)
         g.w().checkPlayerWindow(); // the player's window has shown
         g.windows.titles = c.titles;
         g.w().checkPlayerWindow();
-        EXPECT_EQ(g.windows.scans, 2);
         EXPECT_EQ(g.w().ui().playerWindowSeenBox->isChecked(), !c.advances) << c.titles.join('|').toStdString();
         EXPECT_EQ(g.state().queue.position(), c.advances ? 1 : 0) << c.titles.join('|').toStdString();
         EXPECT_EQ(g.takeStartLines().size(), c.advances ? 2 : 0);
@@ -530,6 +529,29 @@ TEST_F(Playback, APlayThatFailsAfterWaitingForTheQuitStopsPlay)
     EXPECT_FALSE(w().ui().watchTimer->isActive());
     EXPECT_EQ(h.dialogs.messages.size(), 1);
     EXPECT_GE(changes, 1) << "the media controls hear that play stopped";
+}
+
+TEST_F(Playback, WhileThePlayWindowStaysATickAsksItAloneAndScansAgainOnceItGoes)
+{
+    startWithSongs(3);
+    w().ui().playButton->click();
+    h.windows.titles = { QStringLiteral("Terminal"), QStringLiteral("PLAY song1.bms"), QStringLiteral("Editor") };
+    w().checkPlayerWindow();
+    ASSERT_EQ(h.windows.scans, 1);
+    for (int i = 0; i < 5; ++i)
+        w().checkPlayerWindow();
+    EXPECT_EQ(h.windows.scans, 1) << "the PLAY window was asked alone";
+    EXPECT_EQ(h.windows.titleAsks, 5);
+    EXPECT_EQ(h.state().queue.position(), 0);
+
+    // Its title changes: a scan finds another PLAY window, or none.
+    h.windows.titles = { QStringLiteral("PLAY song1.bms"), QStringLiteral("Terminal") };
+    w().checkPlayerWindow();
+    EXPECT_EQ(h.windows.scans, 2);
+    EXPECT_EQ(h.state().queue.position(), 0);
+    h.windows.titles = { QStringLiteral("Terminal") };
+    w().checkPlayerWindow();
+    EXPECT_EQ(h.state().queue.position(), 1) << "gone: the song is over";
 }
 
 TEST_F(Playback, TheHiddenWindowSeenBoxChangesOnlyWhenTheWatchSeesAChange)
