@@ -183,11 +183,8 @@ void MainWindow::paintEvent(QPaintEvent* event)
         return;
     firstPaintSeen_ = true;
     // One turn later, so the first frame reaches the screen before the
-    // sound server and the session bus are asked anything.
-    QTimer::singleShot(0, this, [this] {
-        ensureVolumeKnobPlaced();
-        emit firstShown();
-    });
+    // session bus is asked anything.
+    QTimer::singleShot(0, this, [this] { emit firstShown(); });
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* event)

@@ -51,8 +51,12 @@ public:
 
     QVariant currentValue() const override
     {
-        const auto* window = qobject_cast<const MainWindow*>(widget()->window());
-        return window ? knobLevel(*window) : 0;
+        auto* window = qobject_cast<MainWindow*>(widget()->window());
+        if (!window)
+            return 0;
+        // The level is read when first wanted: this is such a time.
+        window->ensureVolumeKnobPlaced();
+        return knobLevel(*window);
     }
     // The level changes only by dragging the knob, which writes it on release.
     void setCurrentValue(const QVariant&) override { }

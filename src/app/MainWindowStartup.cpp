@@ -82,13 +82,10 @@ std::optional<int> MainWindow::start()
     ui_.titleBarItem->setChecked(true);
     setOuterSizeTwips(controls::CompactWidth, controls::CompactHeight);
     ui_.songList->setFixedHeight(40);
-    // The level read talks to the sound server, which can take tens of
-    // milliseconds, and the knob is hidden in the compact window: at start-up
-    // it waits until the window is on the screen (or the player panel is
-    // unfolded, whichever comes first).
+    // The knob shows only in the player panel, and the level read talks to
+    // the sound server (tens of milliseconds, and the sound libraries' few
+    // megabytes): the level is read when the panel next unfolds.
     knobPlaced_ = false;
-    if (reopening)
-        ensureVolumeKnobPlaced();
     state_.pictureOption = QStringLiteral(" -a+");
     state_.scoreOption = QStringLiteral(" -w+");
     state_.programDirectory = programDirectoryAtStart_;

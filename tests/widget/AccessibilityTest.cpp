@@ -85,7 +85,6 @@ TEST_F(Accessibility, TextFieldsAreLabelledByTheirCaptions)
 
 TEST_F(Accessibility, TheVolumeKnobIsASliderWithItsLevel)
 {
-    ui().playerPanelButton->click(); // the knob lives in the player panel
     QAccessibleInterface* knob = accessibleOf(ui().volumeKnob);
     ASSERT_NE(knob, nullptr);
     EXPECT_EQ(knob->role(), QAccessible::Slider);

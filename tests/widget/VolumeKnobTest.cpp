@@ -55,24 +55,30 @@ TEST_F(VolumeKnob, StartUpPlacesTheKnobAtTheLeftChannel)
     }
 }
 
-// The level read asks the sound server, and the knob is hidden in the
-// compact window: start-up reads it once the window is on the screen, and
-// never later than the player panel's first unfolding.
-TEST(VolumeKnobAtStartUp, TheLevelIsReadOnceAfterTheFirstDrawingOrWhenThePanelFirstUnfolds)
+// The level read asks the sound server, and the knob shows only in the
+// player panel: the level is read as the panel unfolds, before it is shown,
+// and once for each list loaded.
+TEST(VolumeKnobAtStartUp, TheLevelIsReadWhenThePlayerPanelFirstUnfolds)
 {
-    for (const bool drawnFirst : { true, false }) {
-        SCOPED_TRACE(drawnFirst ? "drawn, then unfolded" : "unfolded before any drawing");
+    for (const bool byMenu : { false, true }) {
+        SCOPED_TRACE(byMenu ? "menu item" : "button");
         MainWindowHarness g;
         g.mixer.devices = { FakeMixer::Device { false, true, false, 0x0000FFFFu } };
         ASSERT_EQ(g.startWith(ListFixture::numbered(1)), std::nullopt);
-        EXPECT_TRUE(g.mixer.reads.empty()) << "nothing is read before the window is drawn";
-        if (drawnFirst) {
-            QTRY_COMPARE_WITH_TIMEOUT(g.mixer.reads.size(), size_t(1), 5000);
-            EXPECT_EQ(g.w().ui().volumeKnob->x(), 188) << "placed before the panel is unfolded";
-        }
+        QTest::qWait(50); // the window is drawn, the media controls would register
+        EXPECT_TRUE(g.mixer.reads.empty()) << "nothing is read while the panel is folded";
+        int knobAtUnfold = -1;
+        QObject::connect(g.w().ui().playerPanelItem, &QAction::toggled, [&](bool on) {
+            if (on)
+                knobAtUnfold = g.w().ui().volumeKnob->x();
+        });
+        if (byMenu)
+            g.w().ui().playerPanelItem->trigger();
+        else
+            g.w().ui().playerPanelButton->click();
+        EXPECT_EQ(knobAtUnfold, 188) << "in place before the panel shows";
         g.w().ui().playerPanelButton->click();
-        EXPECT_EQ(g.w().ui().volumeKnob->x(), 188);
-        QTest::qWait(50);
+        g.w().ui().playerPanelButton->click();
         EXPECT_EQ(g.mixer.reads.size(), 1u) << "read once";
     }
 }
@@ -180,7 +186,8 @@ TEST_F(VolumeKnob, AReopenPlacesTheKnobAtTheLevelSetElsewhere)
 {
     startAtLevel(0);
     h.mixer.devices[0].word = 0x0000FFFFu;
-    h.w().ui().openListButton->click();
+    h.w().ui().openListButton->click(); // the reopen folds the player panel
+    h.w().ui().playerPanelButton->click();
     EXPECT_EQ(knob()->x(), 188);
 }
 
