@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <malloc.h>
 
 namespace songrack {
 
@@ -184,7 +185,12 @@ void MainWindow::paintEvent(QPaintEvent* event)
     firstPaintSeen_ = true;
     // One turn later, so the first frame reaches the screen before the
     // session bus is asked anything.
-    QTimer::singleShot(0, this, [this] { emit firstShown(); });
+    QTimer::singleShot(0, this, [this] {
+        emit firstShown();
+        // Start-up's peak (every record decoded once, the lists filled) is
+        // over: give the freed heap back rather than keep it for good.
+        malloc_trim(0);
+    });
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* event)

@@ -5,6 +5,7 @@
 #include "ui/ButtonColour.h"
 #include "ui/ControlTable.h"
 #include "ui/KnobCursor.h"
+#include "ui/StandardIcons.h"
 #include "ui/Twips.h"
 
 #include <QAction>
@@ -113,13 +114,13 @@ void MainWindow::buildLayout()
 
     // Transport row.
     c.previousButton = button(this, controls::Previous, {}, QStringLiteral("前の曲へ"));
-    c.previousButton->setIcon(st->standardIcon(QStyle::SP_MediaSkipBackward));
+    c.previousButton->setIcon(standardIcon(st, QStyle::SP_MediaSkipBackward));
     c.playButton = button(this, controls::Play, {}, QStringLiteral("再生"));
-    c.playButton->setIcon(st->standardIcon(QStyle::SP_MediaPlay));
+    c.playButton->setIcon(standardIcon(st, QStyle::SP_MediaPlay));
     c.nextButton = button(this, controls::Next, {}, QStringLiteral("次の曲へ"));
-    c.nextButton->setIcon(st->standardIcon(QStyle::SP_MediaSkipForward));
+    c.nextButton->setIcon(standardIcon(st, QStyle::SP_MediaSkipForward));
     c.stopButton = button(this, controls::Stop, {}, QStringLiteral("停止"));
-    c.stopButton->setIcon(st->standardIcon(QStyle::SP_MediaStop));
+    c.stopButton->setIcon(standardIcon(st, QStyle::SP_MediaStop));
     for (QPushButton* b : { c.previousButton, c.playButton, c.nextButton, c.stopButton })
         songrack::setBackColour(b, palette().color(QPalette::Button));
     c.pictureButton = button(this, controls::Picture, QStringLiteral("絵"), QStringLiteral("絵の表示"));
@@ -175,7 +176,7 @@ void MainWindow::buildLayout()
     // Player panel: tool row.
     c.toolBand = band(this, controls::ToolBand);
     c.openListButton = button(this, controls::OpenList, {}, QStringLiteral("リストファイルのオープン"));
-    c.openListButton->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
+    c.openListButton->setIcon(standardIcon(st, QStyle::SP_DialogOpenButton));
     songrack::setBackColour(c.openListButton, bgrColour(0x00008080));
     c.volumeTrack = label(this, controls::VolumeTrack, QStringLiteral("|--|--|--|--|--|--|--|--|--|"), 0x0000FF00, true);
     c.volumeTrack->setToolTip(QStringLiteral("音量調整"));
@@ -199,6 +200,8 @@ void MainWindow::buildLayout()
     // List panel.
     c.listBand = band(this, controls::ListBand);
     c.songList = place(new QListWidget(this), controls::SongList);
+    // Every row is one line of text: the list need not measure 999 of them.
+    c.songList->setUniformItemSizes(true);
     c.songList->addItem(QStringLiteral("List1"));
 
     // Hidden helpers, below the lowest edge the window ever reaches.

@@ -307,14 +307,18 @@ void MainWindow::fillLists()
 {
     const QSignalBlocker block(ui_.songList);
     const PlayQueue& queue = state_.queue;
-    ui_.indexList->clear();
-    ui_.songList->clear();
+    QStringList titles;
+    QStringList indexes;
     for (int position = 0; position < queue.songCount(); ++position) {
         const int index = queue.recordIndexAt(position);
         readRecord(index);
-        ui_.songList->addItem(state_.lastRecord.title);
-        ui_.indexList->addItem(QString::number(index));
+        titles.append(state_.lastRecord.title);
+        indexes.append(QString::number(index));
     }
+    ui_.indexList->clear();
+    ui_.songList->clear();
+    ui_.songList->addItems(titles);
+    ui_.indexList->addItems(indexes);
     ui_.songList->setCurrentRow(-1);
 }
 

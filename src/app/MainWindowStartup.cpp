@@ -116,9 +116,12 @@ std::optional<int> MainWindow::start()
         ui_.songList->clear();
         ui_.songList->addItems(titles);
     }
-    ui_.indexList->clear();
+    QStringList indexes;
+    indexes.reserve(state_.queue.loadedSlots());
     for (int slot = 0; slot < state_.queue.loadedSlots(); ++slot)
-        ui_.indexList->addItem(QString::number(slot));
+        indexes.append(QString::number(slot));
+    ui_.indexList->clear();
+    ui_.indexList->addItems(indexes);
     ui_.songCountLabel->setText(QString::number(state_.queue.songCount()));
 
     selectRow(0);
