@@ -2,6 +2,7 @@
 // tips. Places and object names come from ui/ControlTable.h.
 
 #include "app/MainWindow.h"
+#include "ui/BorderedLineEdit.h"
 #include "ui/ButtonColour.h"
 #include "ui/ControlTable.h"
 #include "ui/KnobCursor.h"
@@ -65,11 +66,9 @@ QFrame* band(QWidget* parent, const Control& control)
 QLineEdit* textBox(QWidget* parent, const Control& control, const QString& text, const QString& toolTip,
                    bool locked)
 {
-    auto* t = place(new QLineEdit(text, parent), control);
+    auto* t = place(new BorderedLineEdit(text, parent), control);
     t->setToolTip(toolTip);
     t->setReadOnly(locked);
-    t->setTextMargins(0, 0, 0, 0);
-    t->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px 1px; border: 1px solid #808080; }"));
     return t;
 }
 
