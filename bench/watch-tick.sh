@@ -40,6 +40,7 @@ while [[ $# -gt 0 ]]; do
     *) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
 done
+bin=$(realpath "$bin") # the work below runs in a folder of its own
 songrack=$(realpath "${songrack:-$bin/songrack}")
 player=$(dirname "$songrack")/chartplay.exe
 [[ -x $player ]] || { echo "watch-tick.sh: no $player beside the program" >&2; exit 1; }
@@ -73,11 +74,16 @@ pid=$(sed -n 's/.*left running: pid \([0-9]*\).*/\1/p' "$work/started.txt")
 [[ -n $pid ]] || { echo "watch-tick.sh: songrack did not show its window" >&2; exit 1; }
 pids+=("$pid")
 
-# Play, as a media key does.
+# Play, as a media key does. The media controls register just after the
+# window is shown: ask again until they answer.
 bus=org.mpris.MediaPlayer2.songrack
-dbus-send --session --dest=$bus --print-reply /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player.Play >/dev/null 2>&1 ||
+for _ in $(seq 100); do
+  dbus-send --session --dest=$bus --print-reply /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player.Play \
+    >/dev/null 2>&1 && break
   dbus-send --session --dest=$bus.instance$pid --print-reply /org/mpris/MediaPlayer2 \
-    org.mpris.MediaPlayer2.Player.Play >/dev/null
+    org.mpris.MediaPlayer2.Player.Play >/dev/null 2>&1 && break
+  sleep 0.05
+done
 for _ in $(seq 200); do grep -q ' shown ' player.log 2>/dev/null && break; sleep 0.05; done
 grep -q ' shown ' player.log || { echo "watch-tick.sh: the song never showed" >&2; exit 1; }
 sleep 1 # past the player's start
