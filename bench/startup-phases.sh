@@ -70,11 +70,11 @@ probe app "$lib/libQt6Widgets.so.6" '^_ZN12QApplicationC1ERiPPci$' return
 probe mainwindow "$songrack" '^_ZN8songrack10MainWindowC1E' return
 probe buildlayout "$songrack" '^_ZN8songrack10MainWindow11buildLayoutEv$' return
 probe frames "$songrack" '^_ZN8songrack16X11WindowManager13onFrameChange' return
-probe formload "$songrack" '^_ZN8songrack10MainWindow9Form_LoadEv$' return
+probe formload "$songrack" '^_ZN8songrack10MainWindow5startEv$' return
 probe listopen "$songrack" '^_ZN8songrack12SongListFile4openERK7QString$' return
-probe knob "$songrack" '^_ZN8songrack10MainWindow9placeKnobEv$' return
+probe knob "$songrack" '^_ZN8songrack10MainWindow15placeVolumeKnobEv$' return
 probe outersize "$songrack" '^_ZN8songrack10MainWindow17setOuterSizeTwipsEii$' return
-probe details "$songrack" '^_ZN8songrack10MainWindow11List1_ClickEv$' return
+probe details "$songrack" '^_ZN8songrack10MainWindow19showSelectedDetailsEv$' return
 probe show "$lib/libQt6Widgets.so.6" '^_ZN7QWidget10setVisibleEb$' return
 probe listclear "$lib/libQt6Widgets.so.6" '^_ZN11QListWidget5clearEv$' return
 probe currentrow "$lib/libQt6Widgets.so.6" '^_ZN11QListWidget13setCurrentRowEi$'
@@ -155,11 +155,11 @@ for r in rounds:
                         ('mainwindow', 'MainWindow constructor'),
                         ('buildlayout', '  of it: buildLayout (widgets, fonts, icons, style)'),
                         ('frames', '  of it: onFrameChange (own X connection)'),
-                        ('formload', 'Form_Load'),
+                        ('formload', 'start (the start-up sequence)'),
                         ('listopen', '  of it: song list open'),
-                        ('knob', '  of it: placeKnob (ALSA level read)'),
+                        ('knob', '  of it: placeVolumeKnob (ALSA level read)'),
                         ('outersize', '  of it: setOuterSizeTwips (frame extents)'),
-                        ('details', '  of it: List1_Click (details display)'),
+                        ('details', '  of it: showSelectedDetails (details display)'),
                         ('sessionbus', 'QDBusConnection::sessionBus'),
                         ('mpris', 'MprisService constructor')]:
         p = pairs(base)
