@@ -20,7 +20,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
-#include <algorithm>
 
 namespace songrack {
 

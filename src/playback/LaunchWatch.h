@@ -34,7 +34,6 @@ public:
     // its window has not been seen.
     bool awaitingWindow() const { return !pending_ && !shown_; }
     Verdict tick(bool playerWindowThere, qint64 nowMs);
-    bool windowShown() const { return shown_; }
 
 private:
     qint64 requestedAtMs_ = 0;
