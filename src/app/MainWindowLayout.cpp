@@ -199,12 +199,13 @@ void MainWindow::buildLayout()
     // List panel.
     c.listBand = band(this, controls::ListBand);
     c.songList = place(new QListWidget(this), controls::SongList);
-    // Every row is one line of text: the list need not measure 999 of them.
+    // Every row is one line of text: the lists need not measure 999 rows each.
     c.songList->setUniformItemSizes(true);
     c.songList->addItem(QStringLiteral("List1"));
 
     // Hidden helpers, below the lowest edge the window ever reaches.
     c.indexList = place(new QListWidget(this), controls::IndexList);
+    c.indexList->setUniformItemSizes(true);
     c.spareText = textBox(this, controls::SpareText, QStringLiteral("Text3"), {}, false);
     c.playerWindowSeenBox = place(new QCheckBox(QStringLiteral("Check3"), this), controls::PlayerWindowSeen);
     c.focusSinkButton = button(this, controls::FocusSink, QStringLiteral("Command1"), {});
