@@ -1,11 +1,7 @@
 #include "platform/ExecutableKind.h"
 
-#include <QFile>
+#include "platform/RegularFile.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace songrack {
 namespace {
@@ -73,50 +69,22 @@ ExecutableInfo classifyExecutable(const QByteArray& head)
 
 ExecutableInfo classifyExecutableFile(const QString& path)
 {
+    const RegularFileRead file = readRegularFile(path, ExecutableHeadBytes, WhenLarger::ReadTheStart);
     ExecutableInfo info;
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(name.constData(), &st) != 0) {
+    switch (file.outcome) {
+    case RegularFileRead::Outcome::Read:
+    case RegularFileRead::Outcome::TooLarge:
+        return classifyExecutable(file.bytes);
+    case RegularFileRead::Outcome::Failed:
         info.kind = ExecutableKind::Unreadable;
-        info.error = errno;
+        info.error = file.error;
         return info;
+    case RegularFileRead::Outcome::Directory:
+    case RegularFileRead::Outcome::NotRegular:
+        break;
     }
-    if (!S_ISREG(st.st_mode)) {
-        info.kind = ExecutableKind::NotRegular;
-        return info;
-    }
-    // O_NONBLOCK: the file may have been swapped for a pipe since the stat.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        info.kind = ExecutableKind::Unreadable;
-        info.error = errno;
-        return info;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        info.kind = ExecutableKind::NotRegular;
-        return info;
-    }
-    QByteArray head(ExecutableHeadBytes, '\0');
-    qsizetype got = 0;
-    while (got < head.size()) {
-        const ssize_t n = ::read(fd, head.data() + got, static_cast<size_t>(head.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            info.kind = ExecutableKind::Unreadable;
-            info.error = err;
-            return info;
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    head.truncate(got);
-    return classifyExecutable(head);
+    info.kind = ExecutableKind::NotRegular;
+    return info;
 }
 
 bool isWindowsProgram(ExecutableKind kind)

@@ -2,6 +2,8 @@
 
 #include "songlist/Cp932.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,10 +13,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace songrack {
 namespace {
@@ -144,50 +143,20 @@ double timeInMeasure(const MeasureTiming& m, double position)
 
 QString ChartFile::load(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    // O_NONBLOCK: a named pipe would otherwise hold the open until a writer
-    // comes; it is refused below as not a regular file.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return QString::fromLocal8Bit(std::strerror(err));
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
+    const RegularFileRead file = readRegularFile(path, MaxFileSize, WhenLarger::Refuse);
+    switch (file.outcome) {
+    case RegularFileRead::Outcome::Read:
+        break;
+    case RegularFileRead::Outcome::Failed:
+        return QString::fromLocal8Bit(std::strerror(file.error));
+    case RegularFileRead::Outcome::Directory:
         return QString::fromLocal8Bit(std::strerror(EISDIR));
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
+    case RegularFileRead::Outcome::NotRegular:
         return QStringLiteral("not a regular file");
+    case RegularFileRead::Outcome::TooLarge:
+        return QStringLiteral("too large for a chart (%1 bytes)").arg(file.size);
     }
-    if (st.st_size > MaxFileSize) {
-        ::close(fd);
-        return QStringLiteral("too large for a chart (%1 bytes)").arg(qint64(st.st_size));
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-
-    QByteArray bytes;
-    bytes.resize(static_cast<qsizetype>(st.st_size));
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            return QString::fromLocal8Bit(std::strerror(err));
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    bytes.truncate(got);
+    const QByteArray& bytes = file.bytes;
 
     if (!parse(bytes))
         return QStringLiteral("holds no chart lines");

@@ -59,8 +59,6 @@ class WineE2eTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!desktopAvailable())
-            GTEST_SKIP() << "no X display (DISPLAY unset): run through scripts/test.sh";
         const QString unavailable = WinePrefix::unavailableReason();
         if (!unavailable.isEmpty())
             GTEST_SKIP() << unavailable.toStdString();

@@ -47,8 +47,6 @@ class WinePlaybackE2eTest : public ::testing::TestWithParam<PrefixCase> {
 protected:
     void SetUp() override
     {
-        if (!desktopAvailable())
-            GTEST_SKIP() << "no X display (DISPLAY unset): run through scripts/test.sh";
         const QString unavailable = WinePrefix::unavailableReason();
         if (!unavailable.isEmpty())
             GTEST_SKIP() << unavailable.toStdString();

@@ -1,5 +1,7 @@
 #include "support/WinePrefix.h"
 
+#include "support/Desktop.h"
+
 #include "platform/WineSupport.h"
 
 #include <QDir>
@@ -23,6 +25,8 @@ QString WinePrefix::windowsPlayer()
 
 QString WinePrefix::unavailableReason()
 {
+    if (!desktopAvailable())
+        return QStringLiteral("no X display (DISPLAY unset): run through scripts/test.sh");
     if (findProgramInPath(QStringLiteral("wine")).isEmpty() || findProgramInPath(QStringLiteral("wineserver")).isEmpty())
         return QStringLiteral("Wine is not installed (apt install wine wine64)");
     const QString player = windowsPlayer();

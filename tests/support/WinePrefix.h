@@ -16,8 +16,8 @@ namespace songrack {
 // (WINEDLLOVERRIDES), since nobody is there to answer them.
 class WinePrefix {
 public:
-    // Empty when Wine is installed and the Windows stand-in player was built;
-    // otherwise why the Wine tests cannot run.
+    // Empty when there is a desktop, Wine is installed and the Windows
+    // stand-in player was built; otherwise why the Wine tests cannot run.
     static QString unavailableReason();
 
     // Makes the prefix (wineboot) and waits for Wine to settle. error() says

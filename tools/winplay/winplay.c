@@ -167,23 +167,25 @@ static int runQuit(void)
     return 0;
 }
 
+/* The song ends once, however it ends: its time is up, or the window is closed. */
+static void endSong(HWND window, const wchar_t* how)
+{
+    if (!g_ended) {
+        g_ended = 1;
+        logEvent(L"end", how);
+    }
+    DestroyWindow(window);
+}
+
 static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_TIMER:
         KillTimer(window, 1);
-        if (!g_ended) {
-            g_ended = 1;
-            logEvent(L"end", L"finished");
-        }
-        DestroyWindow(window);
+        endSong(window, L"finished");
         return 0;
     case WM_CLOSE:
-        if (!g_ended) {
-            g_ended = 1;
-            logEvent(L"end", L"closed");
-        }
-        DestroyWindow(window);
+        endSong(window, L"closed");
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
