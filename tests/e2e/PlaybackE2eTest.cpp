@@ -559,6 +559,10 @@ TEST_F(PlaybackE2eTest, NextPreviousAndStopWhilePlaying)
         if (step.button) {
             press(*step.button);
         } else {
+            // A person closes a window that has been up for a while: at least
+            // one of the program's quick looks (every 100 ms) has seen it, so
+            // the song counts as shown and its window's end ends it.
+            QThread::msleep(300);
             const QList<quint64> windows = playWindows();
             ASSERT_EQ(windows.size(), 1);
             ASSERT_TRUE(runTool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"),
