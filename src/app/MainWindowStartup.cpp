@@ -94,22 +94,14 @@ std::optional<int> MainWindow::start()
     state_.songListPath = path;
     state_.listExtension = extension;
 
-    // Every record is read once; only the trimmed titles stay. The read
-    // that finds the end is one past the last song.
-    QStringList titles;
+    // The lists hold the trimmed titles; a record's other fields are read
+    // again when they are shown. Record 1000, when there is one, is left out:
+    // the play order holds no more.
     SongListFile& songs = state_.songListFile;
     bool cut = false;
-    for (int index = 0; !songs.atEnd(); ++index) {
-        songs.read(index + 1, &state_.lastRecord);
-        if (songs.atEnd())
-            break;
-        if (index == PlayQueue::MaxSongs) {
-            // Record 1000 is there: the play order holds no more.
-            cut = true;
-            break;
-        }
-        titles.append(trimSpaces(state_.lastRecord.title));
-    }
+    QStringList titles = songs.readTitles(PlayQueue::MaxSongs, &cut);
+    for (QString& title : titles)
+        title = trimSpaces(title);
     state_.queue.load(static_cast<int>(titles.size()));
     {
         const QSignalBlocker block(ui_.songList);

@@ -1,9 +1,10 @@
 #include "songlist/Cp932.h"
 
+#include <QSysInfo>
+
 #include <cerrno>
 #include <iconv.h>
 #include <mutex>
-#include <vector>
 
 namespace songrack {
 namespace {
@@ -27,7 +28,8 @@ private:
 
 Converter& fromCp932()
 {
-    static Converter c("UTF-8", "CP932");
+    // Straight into QString's own units.
+    static Converter c(QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE", "CP932");
     return c;
 }
 
@@ -47,6 +49,22 @@ std::mutex& iconvMutex()
 
 QString decodeCp932(const char* bytes, int length)
 {
+    // Most titles and paths are plain ASCII, which the code page keeps as it
+    // is: no converter needed.
+    bool ascii = true;
+    for (int i = 0; i < length && ascii; ++i)
+        ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+    if (ascii) {
+        QString text(length, Qt::Uninitialized);
+        QChar* out = text.data();
+        for (int i = 0; i < length; ++i) {
+            if (bytes[i] != '\0') // NUL filling shows as nothing
+                *out++ = QLatin1Char(bytes[i]);
+        }
+        text.truncate(out - text.constData());
+        return text;
+    }
+
     Converter& conv = fromCp932();
     if (!conv.valid())
         return QString::fromLatin1(bytes, length);
@@ -54,12 +72,13 @@ QString decodeCp932(const char* bytes, int length)
     std::lock_guard lock(iconvMutex());
     iconv(conv.get(), nullptr, nullptr, nullptr, nullptr);
 
-    // A CP932 character never takes more than three bytes of UTF-8 per input byte.
-    std::vector<char> out(static_cast<size_t>(length) * 3 + 4);
+    // Every character of the code page is one UTF-16 unit, and takes at
+    // least one byte: the text is never longer than its bytes.
+    QString text(length + 1, Qt::Uninitialized);
     char* in = const_cast<char*>(bytes);
     size_t inLeft = static_cast<size_t>(length);
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
+    char* outPtr = reinterpret_cast<char*>(text.data());
+    size_t outLeft = static_cast<size_t>(text.size()) * sizeof(QChar);
 
     while (inLeft > 0) {
         if (*in == '\0') { // NUL filling shows as nothing
@@ -84,7 +103,8 @@ QString decodeCp932(const char* bytes, int length)
             break;
         }
     }
-    return QString::fromUtf8(out.data(), static_cast<qsizetype>(outPtr - out.data()));
+    text.truncate(reinterpret_cast<const QChar*>(outPtr) - text.constData());
+    return text;
 }
 
 QByteArray encodeCp932(const QString& text)

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <algorithm>
+#include <vector>
 #include <unistd.h>
 
 namespace songrack {
@@ -84,6 +86,34 @@ bool SongListFile::peek(int recordNumber, SongRecord* record) const
     if (record)
         *record = SongRecord::decode(bytes);
     return whole;
+}
+
+QStringList SongListFile::readTitles(int limit, bool* more)
+{
+    QStringList titles;
+    *more = false;
+    if (fd_ < 0 || limit < 0) {
+        eof_ = true;
+        return titles;
+    }
+    // One record past the limit tells whether there are more.
+    std::vector<char> bytes(static_cast<size_t>(limit + 1) * recordlayout::Size);
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    const int whole = static_cast<int>(got / recordlayout::Size);
+    *more = whole > limit;
+    eof_ = !*more;
+    titles.reserve(std::min(whole, limit));
+    for (int i = 0; i < std::min(whole, limit); ++i)
+        titles.append(SongRecord::decodeTitle(bytes.data() + static_cast<size_t>(i) * recordlayout::Size));
+    return titles;
 }
 
 qint64 SongListFile::wholeRecordCount() const

@@ -3,6 +3,7 @@
 #include "songlist/SongRecord.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace songrack {
 
@@ -34,6 +35,12 @@ public:
     // The same read, leaving the end-of-file state as it was: for onlookers
     // that must not change what the reader sees.
     bool peek(int recordNumber, SongRecord* record) const;
+
+    // The titles of the first records, untrimmed, read in one go: all that
+    // the start-up lists need of them. At most limit titles; *more tells
+    // whether a whole record follows them. The end-of-file state is that of
+    // reading record by record up to the first one not taken.
+    QStringList readTitles(int limit, bool* more);
 
     // Whole records in the file right now.
     qint64 wholeRecordCount() const;

@@ -12,7 +12,7 @@ SongRecord SongRecord::decode(const std::array<char, recordlayout::Size>& bytes)
     const auto byteAt = [&](int offset) { return static_cast<std::uint8_t>(bytes[offset]); };
 
     SongRecord r;
-    r.title = decodeCp932(bytes.data() + TitleOffset, TitleWidth);
+    r.title = decodeTitle(bytes.data());
     r.genre = decodeCp932(bytes.data() + GenreOffset, GenreWidth);
     r.artist = decodeCp932(bytes.data() + ArtistOffset, ArtistWidth);
     r.level = byteAt(LevelOffset);
@@ -26,6 +26,11 @@ SongRecord SongRecord::decode(const std::array<char, recordlayout::Size>& bytes)
     r.bmpFlag = byteAt(BmpOffset);
     r.chartPath = decodeCp932(bytes.data() + PathOffset, PathWidth);
     return r;
+}
+
+QString SongRecord::decodeTitle(const char* recordBytes)
+{
+    return decodeCp932(recordBytes + recordlayout::TitleOffset, recordlayout::TitleWidth);
 }
 
 QString trimSpaces(const QString& text)

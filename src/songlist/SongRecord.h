@@ -36,6 +36,8 @@ struct SongRecord {
     QString chartPath;
 
     static SongRecord decode(const std::array<char, recordlayout::Size>& bytes);
+    // The title alone, from the 219 bytes of a record.
+    static QString decodeTitle(const char* recordBytes);
 };
 
 // Leading and trailing space characters removed; nothing else.

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -47,7 +48,33 @@ TEST_P(SongListFileSizes, CountsWholeRecordsAndEndsAtTheFirstShortRead)
 INSTANTIATE_TEST_SUITE_P(Sizes, SongListFileSizes,
                          ::testing::Values(SizeCase { 0, 0, 0 }, SizeCase { 0, 218, 0 }, SizeCase { 1, 0, 1 },
                                            SizeCase { 3, 0, 3 }, SizeCase { 3, 1, 3 }, SizeCase { 3, 218, 3 },
-                                           SizeCase { 999, 0, 999 }));
+                                           SizeCase { 4, 5, 4 }, SizeCase { 999, 0, 999 },
+                                           SizeCase { 1000, 0, 1000 }));
+
+// The start-up read takes the titles of at most `limit` whole records in one
+// go and ends in the state that reading them one by one would leave.
+TEST_P(SongListFileSizes, TitlesInOneReadAgreeWithTheRecordByRecordRead)
+{
+    const SizeCase c = GetParam();
+    QTemporaryDir dir;
+    const QString path = ListFixture::numbered(c.records).appendStray(c.strayBytes).writeTo(dir.filePath("l.spq"));
+
+    for (const int limit : { 3, 999 }) {
+        SongListFile file;
+        ASSERT_EQ(file.open(path), QString());
+        bool more = true;
+        const QStringList titles = file.readTitles(limit, &more);
+        const int expected = std::min(c.expectedSongs, limit);
+        ASSERT_EQ(titles.size(), expected) << "limit " << limit;
+        for (int i = 0; i < expected; ++i) {
+            SongRecord record;
+            file.peek(i + 1, &record);
+            EXPECT_EQ(titles[i], record.title);
+        }
+        EXPECT_EQ(more, c.expectedSongs > limit) << "limit " << limit;
+        EXPECT_EQ(file.atEnd(), !more);
+    }
+}
 
 TEST(SongListFile, ReadsRecordNumberNAtItsOffsetAndDecodesEveryField)
 {
@@ -141,6 +168,8 @@ TEST(Cp932, DecodesAsTheWindowsCodePageAndNeverLeavesGarbage)
         { "bad lead byte before a space keeps the space", QByteArray("A\x82 B", 4), QStringLiteral("A B") },
         { "NUL filling shows as nothing", QByteArray("AB\0\0\0\0", 6), QStringLiteral("AB") },
         { "all NUL", QByteArray(30, '\0'), QString() },
+        { "NUL inside ASCII", QByteArray("A\0B\0", 4), QStringLiteral("AB") },
+        { "ASCII then kana then NUL filling", QByteArray("Op.1 \x83\x5E\0\0", 9), QStringLiteral("Op.1 タ") },
     };
     for (const DecodeCase& c : cases)
         EXPECT_EQ(decodeCp932(c.bytes.constData(), int(c.bytes.size())), c.expected) << c.name;
