@@ -52,9 +52,11 @@ foreach(_songrack_size 32 48 64 128)
 endforeach()
 
 # The Debian package. Depends comes from dpkg-shlibdeps on the three programs
-# (Qt, xcb, ALSA, the C++ run-time); what they load without linking it is
-# recommended: a Japanese font for the captions, and ALSA's plugins, through
-# which the volume knob reaches a PulseAudio or PipeWire desktop.
+# (Qt, xcb, the C++ run-time), plus the two libraries the program opens on
+# first use rather than linking (ALSA for the knob, XInput for its drag);
+# what it loads beyond that is recommended: a Japanese font for the captions,
+# and ALSA's plugins, through which the volume knob reaches a PulseAudio or
+# PipeWire desktop.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME songrack)
 set(CPACK_PACKAGE_VENDOR "Songrack")
@@ -74,6 +76,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libasound2, libxcb-xinput0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont | fonts-japanese-gothic, libasound2-plugins")
 # Wine runs a player that is a Windows program.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pulseaudio | pipewire-pulse, wine")

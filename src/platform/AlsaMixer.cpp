@@ -4,7 +4,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <mutex>
+#include <dlfcn.h>
 
 namespace songrack {
 
@@ -12,31 +12,91 @@ namespace {
 
 constexpr long FullLevel = 0xFFFF;
 
+// The sound library is loaded on first use, not linked: the window opens
+// without any sound (the level is read when the player panel first
+// unfolds), and a linked library costs every start its loading and a few
+// hundred kilobytes of relocated pages. Without the library every device
+// fails to open, as a machine with no sound would.
+#define SONGRACK_ALSA_FUNCTIONS(X)                                                                                     \
+    X(snd_card_next)                                                                                                   \
+    X(snd_lib_error_set_handler)                                                                                       \
+    X(snd_mixer_attach)                                                                                                \
+    X(snd_mixer_close)                                                                                                 \
+    X(snd_mixer_elem_next)                                                                                             \
+    X(snd_mixer_first_elem)                                                                                            \
+    X(snd_mixer_load)                                                                                                  \
+    X(snd_mixer_open)                                                                                                  \
+    X(snd_mixer_selem_get_name)                                                                                        \
+    X(snd_mixer_selem_get_playback_volume)                                                                             \
+    X(snd_mixer_selem_get_playback_volume_range)                                                                       \
+    X(snd_mixer_selem_has_playback_channel)                                                                            \
+    X(snd_mixer_selem_has_playback_volume)                                                                             \
+    X(snd_mixer_selem_is_active)                                                                                       \
+    X(snd_mixer_selem_is_playback_mono)                                                                                \
+    X(snd_mixer_selem_register)                                                                                        \
+    X(snd_mixer_selem_set_playback_volume)
+
+struct AlsaLibrary {
+#define SONGRACK_ALSA_POINTER(name) decltype(&::name) name = nullptr;
+    SONGRACK_ALSA_FUNCTIONS(SONGRACK_ALSA_POINTER)
+#undef SONGRACK_ALSA_POINTER
+    bool loaded = false;
+};
+
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+AlsaLibrary loadAlsa()
+{
+    AlsaLibrary lib;
+    // Kept for the life of the process: the sound server's plugins stay
+    // loaded by it anyway.
+    void* handle = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return lib;
+    bool all = true;
+#define SONGRACK_ALSA_RESOLVE(name)                                                                                   \
+    lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                                          \
+    all = all && lib.name;
+    SONGRACK_ALSA_FUNCTIONS(SONGRACK_ALSA_RESOLVE)
+#undef SONGRACK_ALSA_RESOLVE
+    if (!all)
+        return AlsaLibrary {};
+    lib.loaded = true;
+    // ALSA's own messages on stderr are silenced: a missing device is an
+    // ordinary answer here.
+    lib.snd_lib_error_set_handler(ignoreAlsaError);
+    return lib;
+}
+
+const AlsaLibrary& alsa()
+{
+    static const AlsaLibrary lib = loadAlsa();
+    return lib;
+}
 
 // An open mixer with its volume element; closed when it goes.
 class OpenMixer {
 public:
     explicit OpenMixer(const std::string& name)
     {
-        if (snd_mixer_open(&mixer_, 0) < 0) {
+        if (!a_.loaded || a_.snd_mixer_open(&mixer_, 0) < 0) {
             mixer_ = nullptr;
             return;
         }
-        if (snd_mixer_attach(mixer_, name.c_str()) < 0 || snd_mixer_selem_register(mixer_, nullptr, nullptr) < 0
-            || snd_mixer_load(mixer_) < 0) {
-            snd_mixer_close(mixer_);
+        if (a_.snd_mixer_attach(mixer_, name.c_str()) < 0 || a_.snd_mixer_selem_register(mixer_, nullptr, nullptr) < 0
+            || a_.snd_mixer_load(mixer_) < 0) {
+            a_.snd_mixer_close(mixer_);
             mixer_ = nullptr;
             return;
         }
         element_ = findVolumeElement();
         if (element_)
-            snd_mixer_selem_get_playback_volume_range(element_, &min_, &max_);
+            a_.snd_mixer_selem_get_playback_volume_range(element_, &min_, &max_);
     }
     ~OpenMixer()
     {
         if (mixer_)
-            snd_mixer_close(mixer_);
+            a_.snd_mixer_close(mixer_);
     }
     OpenMixer(const OpenMixer&) = delete;
     OpenMixer& operator=(const OpenMixer&) = delete;
@@ -48,12 +108,12 @@ public:
     bool read(std::uint32_t* word) const
     {
         long left = 0;
-        if (snd_mixer_selem_get_playback_volume(element_, SND_MIXER_SCHN_FRONT_LEFT, &left) < 0)
+        if (a_.snd_mixer_selem_get_playback_volume(element_, SND_MIXER_SCHN_FRONT_LEFT, &left) < 0)
             return false;
         long right = left;
-        if (!snd_mixer_selem_is_playback_mono(element_)
-            && snd_mixer_selem_has_playback_channel(element_, SND_MIXER_SCHN_FRONT_RIGHT)
-            && snd_mixer_selem_get_playback_volume(element_, SND_MIXER_SCHN_FRONT_RIGHT, &right) < 0)
+        if (!a_.snd_mixer_selem_is_playback_mono(element_)
+            && a_.snd_mixer_selem_has_playback_channel(element_, SND_MIXER_SCHN_FRONT_RIGHT)
+            && a_.snd_mixer_selem_get_playback_volume(element_, SND_MIXER_SCHN_FRONT_RIGHT, &right) < 0)
             return false;
         *word = toLevel(left) | (toLevel(right) << 16);
         return true;
@@ -63,13 +123,13 @@ public:
     {
         long left = toRaw(word & 0xFFFF);
         long right = toRaw(word >> 16);
-        if (snd_mixer_selem_is_playback_mono(element_)) {
-            snd_mixer_selem_set_playback_volume(element_, SND_MIXER_SCHN_MONO, left);
+        if (a_.snd_mixer_selem_is_playback_mono(element_)) {
+            a_.snd_mixer_selem_set_playback_volume(element_, SND_MIXER_SCHN_MONO, left);
             return;
         }
-        snd_mixer_selem_set_playback_volume(element_, SND_MIXER_SCHN_FRONT_LEFT, left);
-        if (snd_mixer_selem_has_playback_channel(element_, SND_MIXER_SCHN_FRONT_RIGHT))
-            snd_mixer_selem_set_playback_volume(element_, SND_MIXER_SCHN_FRONT_RIGHT, right);
+        a_.snd_mixer_selem_set_playback_volume(element_, SND_MIXER_SCHN_FRONT_LEFT, left);
+        if (a_.snd_mixer_selem_has_playback_channel(element_, SND_MIXER_SCHN_FRONT_RIGHT))
+            a_.snd_mixer_selem_set_playback_volume(element_, SND_MIXER_SCHN_FRONT_RIGHT, right);
     }
 
 private:
@@ -77,10 +137,10 @@ private:
     {
         snd_mixer_elem_t* first = nullptr;
         snd_mixer_elem_t* pcm = nullptr;
-        for (snd_mixer_elem_t* e = snd_mixer_first_elem(mixer_); e; e = snd_mixer_elem_next(e)) {
-            if (!snd_mixer_selem_is_active(e) || !snd_mixer_selem_has_playback_volume(e))
+        for (snd_mixer_elem_t* e = a_.snd_mixer_first_elem(mixer_); e; e = a_.snd_mixer_elem_next(e)) {
+            if (!a_.snd_mixer_selem_is_active(e) || !a_.snd_mixer_selem_has_playback_volume(e))
                 continue;
-            const char* name = snd_mixer_selem_get_name(e);
+            const char* name = a_.snd_mixer_selem_get_name(e);
             if (std::strcmp(name, "Master") == 0)
                 return e;
             if (!pcm && std::strcmp(name, "PCM") == 0)
@@ -105,6 +165,7 @@ private:
         return min_ + std::lround(double(level) * double(max_ - min_) / FullLevel);
     }
 
+    const AlsaLibrary& a_ = alsa();
     snd_mixer_t* mixer_ = nullptr;
     snd_mixer_elem_t* element_ = nullptr;
     long min_ = 0;
@@ -121,17 +182,14 @@ std::string nameOf(int device)
 
 } // namespace
 
-AlsaMixer::AlsaMixer()
-{
-    static std::once_flag silenced;
-    std::call_once(silenced, [] { snd_lib_error_set_handler(ignoreAlsaError); });
-}
+AlsaMixer::AlsaMixer() = default;
 
 std::vector<std::string> AlsaMixer::deviceNames()
 {
     std::vector<std::string> names{"default"};
+    const AlsaLibrary& a = alsa();
     int card = -1;
-    while (snd_card_next(&card) == 0 && card >= 0)
+    while (a.loaded && a.snd_card_next(&card) == 0 && card >= 0)
         names.push_back("hw:" + std::to_string(card));
     return names;
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
 
 namespace songrack {
@@ -40,19 +41,52 @@ void check(xcb_connection_t* c, xcb_void_cookie_t cookie)
     std::free(xcb_request_check(c, cookie));
 }
 
+// The XInput library, loaded on the first knob drag: every start would
+// otherwise load and relocate it for a gesture most runs never make.
+struct XInputLibrary {
+    xcb_extension_t* id = nullptr;
+    decltype(&::xcb_input_xi_get_client_pointer) getClientPointer = nullptr;
+    decltype(&::xcb_input_xi_get_client_pointer_reply) getClientPointerReply = nullptr;
+    decltype(&::xcb_input_xi_ungrab_device_checked) ungrabDevice = nullptr;
+
+    bool loaded() const { return id && getClientPointer && getClientPointerReply && ungrabDevice; }
+};
+
+const XInputLibrary& xinput()
+{
+    static const XInputLibrary lib = [] {
+        XInputLibrary l;
+        void* handle = ::dlopen("libxcb-xinput.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return l;
+        l.id = static_cast<xcb_extension_t*>(::dlsym(handle, "xcb_input_id"));
+        l.getClientPointer = reinterpret_cast<decltype(l.getClientPointer)>(
+            ::dlsym(handle, "xcb_input_xi_get_client_pointer"));
+        l.getClientPointerReply = reinterpret_cast<decltype(l.getClientPointerReply)>(
+            ::dlsym(handle, "xcb_input_xi_get_client_pointer_reply"));
+        l.ungrabDevice = reinterpret_cast<decltype(l.ungrabDevice)>(
+            ::dlsym(handle, "xcb_input_xi_ungrab_device_checked"));
+        return l;
+    }();
+    return lib;
+}
+
 // Drops the XInput 2 grab the toolkit holds on the pointer: the implicit one
 // of a press, or its QWidget::grabMouse() grab. While it is held, a core
 // grab fails with AlreadyGrabbed.
 void dropToolkitGrab(xcb_connection_t* c)
 {
-    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(c, &xcb_input_id);
-    if (!xinput || !xinput->present)
+    const XInputLibrary& xi = xinput();
+    if (!xi.loaded())
+        return;
+    const xcb_query_extension_reply_t* present = xcb_get_extension_data(c, xi.id);
+    if (!present || !present->present)
         return;
     Reply<xcb_input_xi_get_client_pointer_reply_t> pointer(
-        xcb_input_xi_get_client_pointer_reply(c, xcb_input_xi_get_client_pointer(c, XCB_WINDOW_NONE), nullptr));
+        xi.getClientPointerReply(c, xi.getClientPointer(c, XCB_WINDOW_NONE), nullptr));
     if (!pointer)
         return;
-    check(c, xcb_input_xi_ungrab_device_checked(c, XCB_CURRENT_TIME, pointer->deviceid));
+    check(c, xi.ungrabDevice(c, XCB_CURRENT_TIME, pointer->deviceid));
 }
 
 xcb_window_t windowId(QWidget* widget)
