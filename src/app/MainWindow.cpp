@@ -35,6 +35,7 @@ MainWindow::MainWindow(Platform& platform, QStringList arguments, QString progra
     , programDirectoryAtStart_(std::move(programDirectory))
 {
     buildLayout();
+    buildMenu();
     describeForAccessibility();
     connectHandlers();
     // A window manager may redraw the frame after the window is mapped (a

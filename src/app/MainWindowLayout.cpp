@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTimer>
 
@@ -107,6 +108,14 @@ void MainWindow::buildLayout()
                        QStringLiteral("VL PGothic") });
     base.setPixelSize(11);
     setFont(base);
+    // A text box lays out its first text in the application's font before
+    // it takes the window's: for as long as the controls are made, that is
+    // the window's font too, so no face is loaded only to be dropped. (The
+    // menu, a window of its own, is made afterwards: it keeps the font it is
+    // made with.)
+    const QFont applicationFont = QApplication::font();
+    QApplication::setFont(base);
+    const auto restoreApplicationFont = qScopeGuard([&applicationFont] { QApplication::setFont(applicationFont); });
 
     const QStyle* st = style();
     MainWindowControls& c = ui_;
@@ -228,8 +237,6 @@ void MainWindow::buildLayout()
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     c.volumeKnob->setFocusPolicy(Qt::ClickFocus);
-
-    buildMenu();
 }
 
 void MainWindow::buildMenu()

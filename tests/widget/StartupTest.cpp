@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -42,6 +44,20 @@ TEST(Startup, LoadsEveryTitleTrimmedAndShowsTheFirstSong)
     EXPECT_EQ(h.w().outerWidthTwips(), 3460);
     EXPECT_EQ(h.w().outerHeightTwips(), 1160);
     EXPECT_TRUE(h.launcher.starts.isEmpty()) << "start-up sends nothing to the player";
+}
+
+// The window sets the application's font while it makes its controls (so no
+// face is loaded only for the text boxes' first layout): afterwards the
+// application's font, which dialogs, tool tips and the menu use, is as before.
+TEST(Startup, TheControlsTakeTheWindowsFontAndTheApplicationsFontStaysAsItWas)
+{
+    const QFont before = QApplication::font();
+    MainWindowHarness h;
+    ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
+    EXPECT_EQ(QApplication::font(), before);
+    EXPECT_EQ(h.w().ui().contextMenu->font(), before);
+    for (const QLineEdit* box : { h.w().ui().titleField, h.w().ui().playerField, h.w().ui().levelField })
+        EXPECT_EQ(box->font(), h.w().font()) << box->objectName().toStdString();
 }
 
 TEST(Startup, TheWholeArgumentTextIsThePathSoSpacesNeedNoQuotes)
