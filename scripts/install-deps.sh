@@ -18,6 +18,7 @@ run_packages=(
   libgl-dev            # Qt's CMake package looks for the OpenGL headers
   libxcb1-dev libxcb-xinput-dev
   libasound2-dev
+  libpng-dev           # the window's icons are read without the toolkit's image plugins
   libasound2-plugins   # lets ALSA's default device reach a PulseAudio server
   fonts-ipafont        # the Japanese captions and the two named button fonts
 )

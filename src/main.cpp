@@ -1,9 +1,9 @@
 #include "app/DesktopPlatform.h"
 #include "app/MainWindow.h"
 #include "app/MprisService.h"
+#include "ui/StandardIcons.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <cstdio>
@@ -84,10 +84,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Songrack"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setDesktopFileName(QStringLiteral("songrack"));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/songrack/songrack-32.png"));
-    icon.addFile(QStringLiteral(":/songrack/songrack-128.png"));
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(songrack::applicationIcon());
 
     // The whole argument text is the song list's path, arguments joined with single spaces.
     QStringList arguments = QApplication::arguments();

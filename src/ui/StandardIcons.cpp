@@ -1,7 +1,16 @@
 #include "ui/StandardIcons.h"
 
-#include <QFile>
+#include "ui/PngImage.h"
+
+#include <QPixmap>
 #include <QGuiApplication>
+
+// The icon's pictures are compiled into the core library; a library's
+// resources are registered only when asked for by name.
+static void registerOwnResources()
+{
+    Q_INIT_RESOURCE(songrack);
+}
 
 namespace songrack {
 namespace {
@@ -33,14 +42,30 @@ QIcon standardIcon(const QStyle* style, QStyle::StandardPixmap which)
             for (int size : b.sizes) {
                 const QString file =
                     QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png").arg(QLatin1String(b.name)).arg(size);
-                if (!QFile::exists(file))
+                const QImage image = readPng(file);
+                if (image.size() != QSize(size, size))
                     return style->standardIcon(which);
-                icon.addFile(file, QSize(size, size));
+                icon.addPixmap(QPixmap::fromImage(image));
             }
             return icon;
         }
     }
     return style->standardIcon(which);
+}
+
+QIcon applicationIcon()
+{
+    static const bool registered = (registerOwnResources(), true);
+    Q_UNUSED(registered);
+    QIcon icon;
+    for (const QString& file : { QStringLiteral(":/songrack/songrack-32.png"), QStringLiteral(":/songrack/songrack-128.png") }) {
+        const QImage image = readPng(file);
+        if (image.isNull())
+            icon.addFile(file);
+        else
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
 }
 
 } // namespace songrack

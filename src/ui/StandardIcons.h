@@ -13,4 +13,7 @@ namespace songrack {
 // are taken at once here. With a desktop theme the style is asked as usual.
 QIcon standardIcon(const QStyle* style, QStyle::StandardPixmap which);
 
+// Songrack's own icon, at the sizes it comes in (32 and 128 pixels).
+QIcon applicationIcon();
+
 } // namespace songrack
