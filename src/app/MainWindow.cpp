@@ -187,6 +187,7 @@ void MainWindow::paintEvent(QPaintEvent* event)
     // One turn later, so the first frame reaches the screen before the
     // session bus is asked anything.
     QTimer::singleShot(0, this, [this] {
+        preparePlayerPanel();
         emit firstShown();
         // Start-up's peak (every record decoded once, the lists filled) is
         // over: give the freed heap back rather than keep it for good.

@@ -150,6 +150,14 @@ public:
     void counterPressed(Qt::MouseButtons buttons);
     void bandPressed(Qt::MouseButtons buttons);
 
+    // What only the player panel shows: its captions take the size of their
+    // text (measuring the first text loads the window's face) and the open
+    // button gets its icon (three pictures to decode). Nothing in the compact
+    // window needs either before it is first on the screen: done then, or
+    // earlier when the panel could first be seen (unfolded, or the title bar
+    // gone, which brings the panel's top edge into the window).
+    void preparePlayerPanel();
+
     // --- volume knob
     // Reads the sound level and puts the knob there.
     void placeVolumeKnob();
@@ -224,6 +232,7 @@ private:
     bool loaded_ = false;
     bool knobPlaced_ = false;
     bool firstPaintSeen_ = false;
+    bool playerPanelPrepared_ = false;
     // Launches are numbered so a play that waited for its quit starts only
     // if nothing was launched or stopped meanwhile.
     quint64 launchNumber_ = 0;

@@ -42,15 +42,12 @@ QPushButton* button(QWidget* parent, const Control& control, const QString& capt
     return b;
 }
 
-QLabel* label(QWidget* parent, const Control& control, const QString& caption, std::uint32_t fore,
-              bool autoSize = false)
+QLabel* label(QWidget* parent, const Control& control, const QString& caption, std::uint32_t fore)
 {
     auto* l = place(new QLabel(caption, parent), control);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, bgrColour(fore));
     l->setPalette(p);
-    if (autoSize)
-        l->adjustSize();
     return l;
 }
 
@@ -161,7 +158,7 @@ void MainWindow::buildLayout()
     const QString captions[] = { QStringLiteral("TITLE"), QStringLiteral("GENRE"), QStringLiteral("ARTIST"),
                                  QStringLiteral("BPM"), QStringLiteral("PLAYER") };
     for (size_t i = 0; i < c.detailCaptions.size(); ++i)
-        c.detailCaptions[i] = label(this, *captionPlaces[i], captions[i], 0x0000FFFF, true);
+        c.detailCaptions[i] = label(this, *captionPlaces[i], captions[i], 0x0000FFFF);
     c.titleField = textBox(this, controls::TitleField, QStringLiteral("0123456789"), QStringLiteral("タイトル"), true);
     c.genreField = textBox(this, controls::GenreField, QStringLiteral("0123456789"), QStringLiteral("ジャンル"), true);
     c.artistField = textBox(this, controls::ArtistField, {}, QStringLiteral("アーティスト"), true);
@@ -184,9 +181,8 @@ void MainWindow::buildLayout()
     // Player panel: tool row.
     c.toolBand = band(this, controls::ToolBand);
     c.openListButton = button(this, controls::OpenList, {}, QStringLiteral("リストファイルのオープン"));
-    c.openListButton->setIcon(standardIcon(st, QStyle::SP_DialogOpenButton));
     songrack::setBackColour(c.openListButton, bgrColour(0x00008080));
-    c.volumeTrack = label(this, controls::VolumeTrack, QStringLiteral("|--|--|--|--|--|--|--|--|--|"), 0x0000FF00, true);
+    c.volumeTrack = label(this, controls::VolumeTrack, QStringLiteral("|--|--|--|--|--|--|--|--|--|"), 0x0000FF00);
     c.volumeTrack->setToolTip(QStringLiteral("音量調整"));
     c.volumeKnob = place(new QWidget(this), controls::VolumeKnob);
     c.volumeKnob->setToolTip(QStringLiteral("音量調整"));
@@ -237,6 +233,17 @@ void MainWindow::buildLayout()
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     c.volumeKnob->setFocusPolicy(Qt::ClickFocus);
+}
+
+void MainWindow::preparePlayerPanel()
+{
+    if (playerPanelPrepared_)
+        return;
+    playerPanelPrepared_ = true;
+    for (QLabel* caption : ui_.detailCaptions)
+        caption->adjustSize();
+    ui_.volumeTrack->adjustSize();
+    ui_.openListButton->setIcon(standardIcon(style(), QStyle::SP_DialogOpenButton));
 }
 
 void MainWindow::buildMenu()

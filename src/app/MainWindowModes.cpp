@@ -18,8 +18,10 @@ namespace songrack {
 void MainWindow::togglePlayerPanel()
 {
     const bool unfold = !ui_.playerPanelItem->isChecked();
-    if (unfold)
+    if (unfold) {
+        preparePlayerPanel();
         ensureVolumeKnobPlaced(); // the knob lives in the player panel
+    }
     ui_.playerPanelItem->setChecked(unfold);
     setOuterSizeTwips(outerWidthTwips_,
                       outerHeightTwips_ + (unfold ? controls::PlayerPanelHeight : -controls::PlayerPanelHeight));
@@ -43,6 +45,8 @@ void MainWindow::toggleTitleBar()
     // The style changes before the height, in both directions, so the new
     // outer height is measured against the new frame.
     const bool show = !ui_.titleBarItem->isChecked();
+    if (!show)
+        preparePlayerPanel(); // the panel's top edge comes into the window
     ui_.titleBarItem->setChecked(show);
     platform_.windowManager.setTitleBarVisible(this, show);
     setOuterSizeTwips(outerWidthTwips_,

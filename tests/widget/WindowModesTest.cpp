@@ -63,6 +63,34 @@ TEST(WindowModes, FoldingOutAndInAgainReturnsToTheEarlierSize)
     EXPECT_EQ(h.w().ui().songList->height(), 40);
 }
 
+// The player panel's captions take the size of their text, and its open
+// button its icon, before they can be seen: after the first frame, or at
+// once when the panel unfolds or the title bar goes (which brings the
+// panel's top edge into the window).
+TEST(WindowModes, ThePlayerPanelIsReadyBeforeItCanBeSeen)
+{
+    const auto fitted = [](MainWindow& w) {
+        if (w.ui().openListButton->icon().isNull())
+            return false;
+        for (QLabel* caption : w.ui().detailCaptions)
+            if (caption->size() != caption->sizeHint())
+                return false;
+        return w.ui().volumeTrack->size() == w.ui().volumeTrack->sizeHint();
+    };
+    for (const int how : { -1, int(PlayerButton), int(PlayerItem), int(TitleBar) }) {
+        SCOPED_TRACE(how);
+        MainWindowHarness h;
+        ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
+        if (how < 0) { // no switch: the first frame
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.w()));
+            QTRY_VERIFY(fitted(h.w()));
+        } else {
+            flip(h.w(), Switch(how));
+            EXPECT_TRUE(fitted(h.w()));
+        }
+    }
+}
+
 TEST(WindowModes, ButtonAndMenuItemAreInterchangeableAndAgreeWithTheCaptions)
 {
     MainWindowHarness h;
