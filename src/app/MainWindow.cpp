@@ -9,6 +9,7 @@
 #include "platform/WindowManager.h"
 #include "playback/PlayerCommand.h"
 #include "ui/ColourDialog.h"
+#include "ui/ControlTable.h"
 #include "ui/Twips.h"
 
 #include <QAction>
@@ -34,6 +35,11 @@ MainWindow::MainWindow(Platform& platform, QStringList arguments, QString progra
     , arguments_(std::move(arguments))
     , programDirectoryAtStart_(std::move(programDirectory))
 {
+    // Placed before the native window exists, the toolkit puts the client
+    // area itself there; the window manager frames it. Its answer about the
+    // frame comes while the controls are made.
+    move(twipsToPixels(controls::StartLeft), twipsToPixels(controls::StartTop));
+    platform_.windowManager.askFrameExtentsEarly(this);
     buildLayout();
     buildMenu();
     describeForAccessibility();

@@ -65,11 +65,6 @@ std::optional<int> MainWindow::start()
         return std::nullopt;
     }
 
-    if (!reopening) {
-        // Placed before the native window exists, the toolkit puts the client
-        // area itself there; the window manager frames it.
-        move(twipsToPixels(controls::StartLeft), twipsToPixels(controls::StartTop));
-    }
     setWindowTitle(QStringLiteral("Songrack"));
     // A reopen brings the window back to its start-up look together with the
     // check marks, so the marks and the window always agree.

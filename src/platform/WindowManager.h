@@ -45,6 +45,11 @@ public:
     // The frame the window manager draws around the window in its current
     // style (title bar and borders), in pixels.
     virtual QMargins frameExtents(QWidget* window) = 0;
+    // Asks the window manager for the window's frame now, without waiting
+    // for the answer, so that a frameExtents() a little later finds it
+    // already there. Makes the native window, with the place and flags the
+    // window has: place it first.
+    virtual void askFrameExtentsEarly(QWidget* window) { (void)window; }
     // Where the window's client area is on the screen right now, as the
     // window system has it (the toolkit's own idea can lag behind a window
     // manager that has just framed or moved the window).

@@ -351,6 +351,19 @@ QMargins X11WindowManager::frameExtents(QWidget* window)
     return extents;
 }
 
+void X11WindowManager::askFrameExtentsEarly(QWidget* window)
+{
+    if (!window || !toolkitConnection() || !ensureConnection())
+        return;
+    QWindow* handle = nativeWindow(window->window());
+    if (!handle)
+        return;
+    const xcb_window_t id = static_cast<xcb_window_t>(handle->winId());
+    // The window must exist on the server before the request names it.
+    sync(toolkitConnection());
+    requestExtents(id);
+}
+
 void X11WindowManager::startMove(QWidget* window)
 {
     if (!window || !toolkitConnection())

@@ -59,6 +59,7 @@ public:
     std::int32_t setWindowPos(QWidget* window, std::intptr_t insertAfter, int x, int y, int cx, int cy,
                               std::uint32_t flags) override;
     QMargins frameExtents(QWidget* window) override;
+    void askFrameExtentsEarly(QWidget* window) override;
     void startMove(QWidget* window) override;
     void onFrameChange(QWidget* window, std::function<void()> handler) override;
     QPoint clientPosition(QWidget* window) override;
