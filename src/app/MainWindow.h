@@ -4,6 +4,7 @@
 #include "playback/LaunchWatch.h"
 #include "platform/Platform.h"
 #include "ui/ColourDialog.h"
+#include "ui/NumberListModel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,6 +16,7 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QListWidget;
 class QMenu;
 class QPushButton;
@@ -69,7 +71,8 @@ struct MainWindowControls {
     QFrame* listBand = nullptr;
     QListWidget* songList = nullptr;
     // hidden helpers, below the window's lowest edge
-    QListWidget* indexList = nullptr;
+    QListView* indexList = nullptr; // the play order's record numbers
+    NumberListModel* indexRows = nullptr;
     QLineEdit* spareText = nullptr;
     QCheckBox* playerWindowSeenBox = nullptr;
     QPushButton* focusSinkButton = nullptr;

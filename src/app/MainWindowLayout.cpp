@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -209,8 +210,10 @@ void MainWindow::buildLayout()
     c.songList->addItem(QStringLiteral("List1"));
 
     // Hidden helpers, below the lowest edge the window ever reaches.
-    c.indexList = place(new QListWidget(this), controls::IndexList);
+    c.indexList = place(new QListView(this), controls::IndexList);
     c.indexList->setUniformItemSizes(true);
+    c.indexRows = new NumberListModel(c.indexList);
+    c.indexList->setModel(c.indexRows);
     c.spareText = textBox(this, controls::SpareText, QStringLiteral("Text3"), {}, false);
     c.playerWindowSeenBox = place(new QCheckBox(QStringLiteral("Check3"), this), controls::PlayerWindowSeen);
     c.focusSinkButton = button(this, controls::FocusSink, QStringLiteral("Command1"), {});

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <vector>
 
 namespace songrack {
 
@@ -307,17 +308,17 @@ void MainWindow::fillLists()
     const QSignalBlocker block(ui_.songList);
     const PlayQueue& queue = state_.queue;
     QStringList titles;
-    QStringList indexes;
+    std::vector<int> indexes;
+    indexes.reserve(static_cast<size_t>(queue.songCount()));
     for (int position = 0; position < queue.songCount(); ++position) {
         const int index = queue.recordIndexAt(position);
         readRecord(index);
         titles.append(state_.lastRecord.title);
-        indexes.append(QString::number(index));
+        indexes.push_back(index);
     }
-    ui_.indexList->clear();
     ui_.songList->clear();
     ui_.songList->addItems(titles);
-    ui_.indexList->addItems(indexes);
+    ui_.indexRows->setNumbers(std::move(indexes));
     ui_.songList->setCurrentRow(-1);
 }
 

@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <numeric>
+#include <vector>
+
 namespace songrack {
 namespace {
 
@@ -103,12 +106,9 @@ std::optional<int> MainWindow::start()
         ui_.songList->clear();
         ui_.songList->addItems(titles);
     }
-    QStringList indexes;
-    indexes.reserve(state_.queue.loadedSlots());
-    for (int slot = 0; slot < state_.queue.loadedSlots(); ++slot)
-        indexes.append(QString::number(slot));
-    ui_.indexList->clear();
-    ui_.indexList->addItems(indexes);
+    std::vector<int> slotNumbers(static_cast<size_t>(state_.queue.loadedSlots()));
+    std::iota(slotNumbers.begin(), slotNumbers.end(), 0);
+    ui_.indexRows->setNumbers(std::move(slotNumbers));
     ui_.songCountLabel->setText(QString::number(state_.queue.songCount()));
 
     selectRow(0);

@@ -50,7 +50,11 @@ QStringList MainWindowHarness::displayRows() const
 
 QStringList MainWindowHarness::indexRows() const
 {
-    return rowsOf(window->ui().indexList);
+    const QAbstractItemModel* model = window->ui().indexList->model();
+    QStringList rows;
+    for (int i = 0; i < model->rowCount(); ++i)
+        rows.append(model->index(i, 0).data().toString());
+    return rows;
 }
 
 } // namespace songrack
