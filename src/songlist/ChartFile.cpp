@@ -399,7 +399,16 @@ QStringList ChartFile::indexedFiles(const QByteArray& prefix) const
     return files;
 }
 
-QString ChartFile::locateReferencedFile(const QString& named, const QString& chartFolder, bool picture)
+const QStringList& FolderListings::filesIn(const QString& folderPath)
+{
+    auto found = listings_.find(folderPath);
+    if (found == listings_.end())
+        found = listings_.insert(folderPath, QDir(folderPath).entryList(QDir::Files | QDir::Hidden));
+    return *found;
+}
+
+QString ChartFile::locateReferencedFile(const QString& named, const QString& chartFolder, bool picture,
+                                        FolderListings* listings)
 {
     static const QStringList pictureExtensions{QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("jpg"),
                                                QStringLiteral("jpeg"), QStringLiteral("gif")};
@@ -418,7 +427,8 @@ QString ChartFile::locateReferencedFile(const QString& named, const QString& cha
     const QString base = wanted.completeBaseName();
     const QString ext = wanted.suffix().toLower();
     const bool substitutable = picture && pictureExtensions.contains(ext);
-    const QStringList entries = parent.entryList(QDir::Files | QDir::Hidden);
+    const QStringList entries =
+        listings ? listings->filesIn(parent.absolutePath()) : parent.entryList(QDir::Files | QDir::Hidden);
     QString substitute;
     for (const QString& entry : entries) {
         const QFileInfo candidate(entry);

@@ -8,6 +8,19 @@
 
 namespace songrack {
 
+// The file names in folders, each folder listed once: a run that makes a
+// song list looks up the sounds and pictures of many charts in the same few
+// folders, and listing a folder again for every name was most of its time.
+// Files that appear or go during the run are not seen.
+class FolderListings {
+public:
+    const QStringList& filesIn(const QString& folderPath);
+
+private:
+    QHash<QString, QStringList> listings_;
+};
+
+
 // A chart in the common text format: header lines "#NAME value" and object
 // lines "#mmmcc:data" (measure mmm, channel cc, data in pairs of base-36
 // digits, "00" for an empty slot).
@@ -77,7 +90,10 @@ public:
     // picture, the same name with another picture extension (.bmp .png .jpg
     // .jpeg .gif) also serves, as charts often name a .bmp shipped as .png.
     // Empty when there is none.
-    static QString locateReferencedFile(const QString& named, const QString& chartFolder, bool picture);
+    // Listings, when given, keeps each folder's file names from the first
+    // look for the rest of a run that looks up many names in few folders.
+    static QString locateReferencedFile(const QString& named, const QString& chartFolder, bool picture,
+                                        FolderListings* listings = nullptr);
 
     // The text of raw header bytes in this chart's encoding.
     QString decode(const QByteArray& raw) const;

@@ -68,7 +68,8 @@ std::uint8_t SongListMaker::byteFromHeader(const QString& text, std::uint8_t fal
     return static_cast<std::uint8_t>(std::clamp<long long>(v, 0, 255));
 }
 
-std::uint8_t SongListMaker::mediaFlag(const QStringList& namedFiles, const QString& chartFolder, bool picture)
+std::uint8_t SongListMaker::mediaFlag(const QStringList& namedFiles, const QString& chartFolder, bool picture,
+                                      FolderListings* listings)
 {
     QStringList named;
     for (const QString& n : namedFiles)
@@ -77,7 +78,7 @@ std::uint8_t SongListMaker::mediaFlag(const QStringList& namedFiles, const QStri
     if (named.isEmpty())
         return 0;
     for (const QString& n : named)
-        if (ChartFile::locateReferencedFile(n, chartFolder, picture).isEmpty())
+        if (ChartFile::locateReferencedFile(n, chartFolder, picture, listings).isEmpty())
             return 2;
     return 1;
 }
@@ -95,7 +96,8 @@ QString SongListMaker::encodePath(const QString& absolutePath, QByteArray* out)
     return {};
 }
 
-QString SongListMaker::fieldsFromChart(const ChartFile& chart, const QString& chartPath, EncodedFields* out)
+QString SongListMaker::fieldsFromChart(const ChartFile& chart, const QString& chartPath, EncodedFields* out,
+                                       FolderListings* listings)
 {
     const QFileInfo info(chartPath);
     EncodedFields f;
@@ -115,12 +117,12 @@ QString SongListMaker::fieldsFromChart(const ChartFile& chart, const QString& ch
 
     const QString folder = info.absolutePath();
     const QString midi = chart.header("MIDIFILE");
-    f.midiFlag = mediaFlag(midi.isEmpty() ? QStringList() : QStringList{midi}, folder, false);
+    f.midiFlag = mediaFlag(midi.isEmpty() ? QStringList() : QStringList{midi}, folder, false, listings);
     QStringList pictures = chart.bmpFiles();
     const QString stage = chart.header("STAGEFILE");
     if (!stage.trimmed().isEmpty())
         pictures.prepend(stage);
-    f.bmpFlag = mediaFlag(pictures, folder, true);
+    f.bmpFlag = mediaFlag(pictures, folder, true, listings);
     *out = f;
     return {};
 }
@@ -237,7 +239,7 @@ bool SongListMaker::addFolder(const QString& folder)
             continue;
         }
         EncodedFields fields;
-        QString error = fieldsFromChart(chart, path, &fields);
+        QString error = fieldsFromChart(chart, path, &fields, &listings_);
         if (error.isEmpty())
             error = writer_.add(fields);
         if (!error.isEmpty())

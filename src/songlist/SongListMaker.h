@@ -65,11 +65,13 @@ public:
     static bool isChartFileName(const QString& fileName);
     static std::uint8_t rankFromChart(const ChartFile& chart);
     static std::uint8_t byteFromHeader(const QString& text, std::uint8_t fallback);
-    static std::uint8_t mediaFlag(const QStringList& namedFiles, const QString& chartFolder, bool picture);
+    static std::uint8_t mediaFlag(const QStringList& namedFiles, const QString& chartFolder, bool picture,
+                                  FolderListings* listings = nullptr);
     // Empty on success; otherwise why the path cannot be stored.
     static QString encodePath(const QString& absolutePath, QByteArray* out);
     // Empty on success; otherwise why the chart cannot become a record.
-    static QString fieldsFromChart(const ChartFile& chart, const QString& chartPath, EncodedFields* out);
+    static QString fieldsFromChart(const ChartFile& chart, const QString& chartPath, EncodedFields* out,
+                                   FolderListings* listings = nullptr);
     // Empty on success; otherwise what is wrong with the line, with pathUnfit
     // set when only the chart path cannot be stored. Notes about odd but
     // accepted values go to notes.
@@ -84,6 +86,7 @@ private:
     }
 
     SongListWriter writer_;
+    FolderListings listings_;
     QStringList warnings_;
     QStringList errors_;
     int leftOver_ = 0;

@@ -52,18 +52,31 @@ TEST(SongListMaker, ByteHeadersAreHeldInRange)
             << text;
 }
 
+// The flags are the same whether each folder is listed afresh or once for
+// the whole run.
 TEST(SongListMaker, MediaFlagsTellNoneFoundOrMissing)
 {
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("here.mid")), "MThd");
     writeFile(dir.filePath(QStringLiteral("stage.png")), "png");
-    const QStringList none;
-    EXPECT_EQ(SongListMaker::mediaFlag(none, dir.path(), false), 0);
-    EXPECT_EQ(SongListMaker::mediaFlag({QStringLiteral("  ")}, dir.path(), false), 0);
-    EXPECT_EQ(SongListMaker::mediaFlag({QStringLiteral("here.mid")}, dir.path(), false), 1);
-    EXPECT_EQ(SongListMaker::mediaFlag({QStringLiteral("gone.mid")}, dir.path(), false), 2);
-    EXPECT_EQ(SongListMaker::mediaFlag({QStringLiteral("stage.png"), QStringLiteral("STAGE.bmp")}, dir.path(), true), 1);
-    EXPECT_EQ(SongListMaker::mediaFlag({QStringLiteral("stage.png"), QStringLiteral("gone.bmp")}, dir.path(), true), 2);
+    const struct {
+        QStringList named;
+        bool picture;
+        int expected;
+    } cases[] = {
+        { {}, false, 0 },
+        { { QStringLiteral("  ") }, false, 0 },
+        { { QStringLiteral("here.mid") }, false, 1 },
+        { { QStringLiteral("HERE.MID") }, false, 1 },
+        { { QStringLiteral("gone.mid") }, false, 2 },
+        { { QStringLiteral("stage.png"), QStringLiteral("STAGE.bmp") }, true, 1 },
+        { { QStringLiteral("stage.png"), QStringLiteral("gone.bmp") }, true, 2 },
+    };
+    FolderListings listings;
+    for (FolderListings* kept : { static_cast<FolderListings*>(nullptr), &listings })
+        for (const auto& c : cases)
+            EXPECT_EQ(SongListMaker::mediaFlag(c.named, dir.path(), c.picture, kept), c.expected)
+                << c.named.join(u',').toStdString() << (kept ? " (listings kept)" : "");
 }
 
 TEST(SongListMaker, ChartTextIsKeptInShiftJisAndConvertedFromUtf8)
