@@ -108,12 +108,14 @@ void MainWindow::buildLayout()
     setFont(base);
     // A text box lays out its first text in the application's font before
     // it takes the window's: for as long as the controls are made, that is
-    // the window's font too, so no face is loaded only to be dropped. (The
-    // menu, a window of its own, is made afterwards: it keeps the font it is
-    // made with.)
-    const QFont applicationFont = QApplication::font();
-    QApplication::setFont(base);
-    const auto restoreApplicationFont = qScopeGuard([&applicationFont] { QApplication::setFont(applicationFont); });
+    // the window's font too, so no face is loaded only to be dropped. Only
+    // the general font is swapped (QGuiApplication's): QApplication's would
+    // also drop the desktop theme's fonts for menus, tool tips and the like.
+    // The menu, a window of its own, is made afterwards: it keeps the font it
+    // is made with.
+    const QFont applicationFont = QGuiApplication::font();
+    QGuiApplication::setFont(base);
+    const auto restoreApplicationFont = qScopeGuard([&applicationFont] { QGuiApplication::setFont(applicationFont); });
 
     const QStyle* st = style();
     MainWindowControls& c = ui_;

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace songrack;
@@ -51,11 +52,18 @@ TEST(Startup, LoadsEveryTitleTrimmedAndShowsTheFirstSong)
 // application's font, which dialogs, tool tips and the menu use, is as before.
 TEST(Startup, TheControlsTakeTheWindowsFontAndTheApplicationsFontStaysAsItWas)
 {
+    // A desktop theme gives menus a font of their own, as this one does.
+    QFont menuFont = QApplication::font();
+    menuFont.setPointSize(menuFont.pointSize() + 3);
+    QApplication::setFont(menuFont, "QMenu");
+    const auto restore = qScopeGuard([] { QApplication::setFont(QApplication::font()); });
+
     const QFont before = QApplication::font();
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
     EXPECT_EQ(QApplication::font(), before);
-    EXPECT_EQ(h.w().ui().contextMenu->font(), before);
+    EXPECT_EQ(QApplication::font("QMenu"), menuFont);
+    EXPECT_EQ(h.w().ui().contextMenu->font(), menuFont);
     for (const QLineEdit* box : { h.w().ui().titleField, h.w().ui().playerField, h.w().ui().levelField })
         EXPECT_EQ(box->font(), h.w().font()) << box->objectName().toStdString();
 }
