@@ -10,6 +10,24 @@
 #include <unistd.h>
 
 namespace songrack {
+namespace {
+
+// Reads size bytes at offset, or as many as there are before the end.
+size_t readAt(int fd, off_t offset, char* into, size_t size)
+{
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, into + got, size - got, offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
+}
+
+} // namespace
 
 SongListFile::~SongListFile() { close(); }
 
@@ -70,19 +88,10 @@ bool SongListFile::read(int recordNumber, SongRecord* record)
 bool SongListFile::peek(int recordNumber, SongRecord* record) const
 {
     std::array<char, recordlayout::Size> bytes {};
-    ssize_t got = 0;
-    if (fd_ >= 0 && recordNumber >= 1) {
-        const off_t offset = static_cast<off_t>(recordNumber - 1) * recordlayout::Size;
-        while (got < recordlayout::Size) {
-            const ssize_t n = ::pread(fd_, bytes.data() + got, recordlayout::Size - got, offset + got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += n;
-        }
-    }
-    const bool whole = got == recordlayout::Size;
+    size_t got = 0;
+    if (fd_ >= 0 && recordNumber >= 1)
+        got = readAt(fd_, static_cast<off_t>(recordNumber - 1) * recordlayout::Size, bytes.data(), bytes.size());
+    const bool whole = got == bytes.size();
     if (record)
         *record = SongRecord::decode(bytes);
     return whole;
@@ -98,15 +107,7 @@ QStringList SongListFile::readTitles(int limit, bool* more)
     }
     // One record past the limit tells whether there are more.
     std::vector<char> bytes(static_cast<size_t>(limit + 1) * recordlayout::Size);
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::pread(fd_, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
+    const size_t got = readAt(fd_, 0, bytes.data(), bytes.size());
     const int whole = static_cast<int>(got / recordlayout::Size);
     *more = whole > limit;
     eof_ = !*more;
