@@ -182,8 +182,6 @@ std::string nameOf(int device)
 
 } // namespace
 
-AlsaMixer::AlsaMixer() = default;
-
 std::vector<std::string> AlsaMixer::deviceNames()
 {
     std::vector<std::string> names{"default"};

@@ -29,7 +29,6 @@ namespace songrack {
 // ordinary answer here.
 class AlsaMixer : public Mixer {
 public:
-    AlsaMixer();
 
     int deviceCount() override;
     bool queryVolumeSupport(int device, bool* supportsVolume) override;
