@@ -29,7 +29,6 @@ namespace songrack {
 // ordinary answer here.
 class AlsaMixer : public Mixer {
 public:
-
     int deviceCount() override;
     bool queryVolumeSupport(int device, bool* supportsVolume) override;
     bool readVolume(int device, std::uint32_t* word) override;
