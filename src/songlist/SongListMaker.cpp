@@ -300,3 +300,16 @@ bool SongListMaker::addDescription(const QString& path)
 }
 
 } // namespace songrack
+
+namespace songrack {
+
+QByteArray SongListMaker::listBytes() const
+{
+    QByteArray bytes;
+    bytes.reserve(writer_.count() * recordlayout::Size);
+    for (const RecordBytes& r : writer_.records())
+        bytes.append(r.data(), static_cast<qsizetype>(r.size()));
+    return bytes;
+}
+
+} // namespace songrack

@@ -40,6 +40,10 @@ public:
     };
     // Called now and then while folders are scanned and charts read.
     std::function<void(const Progress&)> onProgress;
+    // Asked now and then while folders are scanned and charts read: once it
+    // answers true the scan ends early, keeping what it has. It may be asked
+    // from the scanning thread while another thread sets what it reads.
+    std::function<bool()> isCancelled;
 
     // Adds the charts found under folder and its subfolders, in path order.
     // Returns false (with the reason in errors()) when the folder cannot be
@@ -60,6 +64,12 @@ public:
     const QStringList& errors() const { return errors_; }
     // Charts that were found after the list was full.
     int leftOverForLimit() const { return leftOver_; }
+    // Places under a folder that were passed over: folders that cannot be
+    // read, links that lead back into the walk, and named pipes, sockets or
+    // devices bearing a chart's name (never opened: they could block).
+    int skippedPlaces() const { return skipped_; }
+    // The records made so far, as the bytes of a song list file.
+    QByteArray listBytes() const;
 
     // The mapping rules, one by one.
     static bool isChartFileName(const QString& fileName);
@@ -90,6 +100,7 @@ private:
     QStringList warnings_;
     QStringList errors_;
     int leftOver_ = 0;
+    int skipped_ = 0;
 };
 
 } // namespace songrack
