@@ -7,6 +7,7 @@
 #include "platform/PointerControl.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/UserDialogs.h"
+#include "platform/WindowEvents.h"
 #include "platform/WindowLister.h"
 #include "platform/WindowManager.h"
 #include "songlist/Cp932.h"
@@ -41,8 +42,9 @@ struct QuietPlatform : ProcessLauncher, WindowLister, Mixer, PointerControl, Win
     QString openFileName(QWidget*, const QString&) override { return {}; }
     void message(QWidget*, const QString&) override {}
 
-    Platform platform() { return { *this, *this, *this, *this, *this, *this, clock }; }
+    Platform platform() { return { *this, *this, *this, *this, *this, *this, clock, windowEvents }; }
     SteadyClock clock;
+    NoWindowEvents windowEvents;
 };
 
 // A list of 999 records with Japanese titles, genres and artists.

@@ -4,10 +4,8 @@
 #include "app/MainWindow.h"
 
 #include "app/Messages.h"
-#include "platform/ProcessLauncher.h"
 #include "platform/UserDialogs.h"
 #include "platform/WindowManager.h"
-#include "playback/PlayerCommand.h"
 #include "ui/ColourDialog.h"
 #include "ui/ControlTable.h"
 #include "ui/Twips.h"
@@ -40,6 +38,8 @@ MainWindow::MainWindow(Platform& platform, QStringList arguments, QString progra
     // frame comes while the controls are made.
     move(twipsToPixels(controls::StartLeft), twipsToPixels(controls::StartTop));
     platform_.windowManager.askFrameExtentsEarly(this);
+    engine_ = new PlaybackEngine(platform_.launcher, platform_.windows, platform_.windowEvents, platform_.clock,
+                                 programDirectoryAtStart_, this);
     buildLayout();
     buildMenu();
     describeForAccessibility();
@@ -83,10 +83,7 @@ void MainWindow::connectHandlers()
     // show the record, they do not change it.
     connect(ui_.bmpFlagBox, &QCheckBox::stateChanged, this, [this] { showSelectedDetails(); });
     connect(ui_.midiFlagBox, &QCheckBox::stateChanged, this, [this] { showSelectedDetails(); });
-    connect(ui_.watchTimer, &QTimer::timeout, this, &MainWindow::checkPlayerWindow);
-    startLookTimer_ = new QTimer(this);
-    startLookTimer_->setInterval(100);
-    connect(startLookTimer_, &QTimer::timeout, this, &MainWindow::lookForStartedPlayer);
+    connectEngine();
 
     // A menu item's check mark is the mode's state and its handler reads it
     // before deciding which way to go: undo the toolkit's own toggle first.
@@ -116,11 +113,6 @@ void MainWindow::connectHandlers()
 }
 
 // ---------------------------------------------------------------- shared steps
-
-QString MainWindow::startCommand(const PlayerCommand& command, int showMode)
-{
-    return platform_.launcher.start(command.program, command.arguments, showMode);
-}
 
 void MainWindow::selectRow(int row)
 {

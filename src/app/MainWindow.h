@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/MainState.h"
-#include "playback/LaunchWatch.h"
+#include "playback/PlaybackEngine.h"
 #include "platform/Platform.h"
 #include "ui/ColourDialog.h"
 #include "ui/NumberListModel.h"
@@ -23,8 +23,6 @@ class QPushButton;
 class QTimer;
 
 namespace songrack {
-
-struct PlayerCommand;
 
 // The main window's controls, by role. Each carries the object name that
 // ui/ControlTable.h pairs with its role, so it can also be found by name.
@@ -93,7 +91,8 @@ struct MainWindowControls {
 // Its code is split by concern: MainWindow.cpp wires the controls to their
 // handlers and routes mouse events; MainWindowLayout.cpp builds the
 // controls; MainWindowStartup.cpp loads a song list and ends the program;
-// MainWindowPlayback.cpp plays, stops and watches the player;
+// MainWindowPlayback.cpp passes the playback buttons to the engine and shows
+// what it says;
 // MainWindowDetails.cpp shows a song's details; MainWindowModes.cpp holds the
 // panels, title bar, always-on-top, dragging, the context menu and the
 // colour dialog; MainWindowVolume.cpp the volume knob.
@@ -112,6 +111,9 @@ public:
     std::optional<int> start();
 
     const MainState& state() const { return state_; }
+    // What plays: the window's buttons and the media controls both drive it.
+    PlaybackEngine& engine() { return *engine_; }
+    const PlaybackEngine& engine() const { return *engine_; }
     const MainWindowControls& ui() const { return ui_; }
 
     // --- start-up and exits
@@ -123,10 +125,7 @@ public:
     // --- details display
     void showSelectedDetails();
 
-    // --- playback
-    // Starts the song at the current position; false when it could not be
-    // started (play has then stopped with a message).
-    bool playCurrentSong();
+    // --- playback: the buttons' intents, passed to the engine
     void playClicked();
     void stopClicked();
     void scoreClicked();
@@ -136,7 +135,7 @@ public:
     void songDoubleClicked();
     void loopClicked();
     void shuffleClicked();
-    // The watch's tick: is the player's window still there?
+    // The watch's tick, as the engine's timer runs it.
     void checkPlayerWindow();
 
     // --- window modes, gestures and the colour dialog
@@ -207,13 +206,13 @@ private:
     void selectRow(int row);
     void readRecord(int recordIndex);
     void fillLists();
-    QString startCommand(const PlayerCommand& command, int showMode);
-    void stopAfterFailedLaunch(const QString& text);
+    void connectEngine();
     void setPlayButtonTip(const QString& tip);
-    void startPlayCommand(quint64 launch, const PlayerCommand& play);
-    bool playerWindowThere();
-    void lookForStartedPlayer();
-    void showMove();
+    void showPhase(PlaybackEngine::Phase phase);
+    void showLaunch();
+    void showMove(int position);
+    void showLoop(bool loop);
+    void showShuffle(bool shuffle);
     void showContextMenu(const QPoint& globalPos);
     void startWindowDrag();
     QPoint knobOrigin();
@@ -236,15 +235,7 @@ private:
     bool knobPlaced_ = false;
     bool firstPaintSeen_ = false;
     bool playerPanelPrepared_ = false;
-    // Launches are numbered so a play that waited for its quit starts only
-    // if nothing was launched or stopped meanwhile.
-    quint64 launchNumber_ = 0;
-    bool launchFailed_ = false;
-    LaunchWatch launchWatch_;
-    // The PLAY window the watch saw last, asked first at the next look.
-    std::optional<quint32> playerWindow_;
-    // Quick looks for the window of a player that has just been started.
-    QTimer* startLookTimer_ = nullptr;
+    PlaybackEngine* engine_ = nullptr;
     QPointer<ColourDialog> colourDialog_;
 };
 

@@ -220,9 +220,8 @@ void MainWindow::buildLayout()
     c.playerWindowSeenBox = place(new QCheckBox(QStringLiteral("Check3"), this), controls::PlayerWindowSeen);
     c.focusSinkButton = button(this, controls::FocusSink, QStringLiteral("Command1"), {});
 
-    c.watchTimer = new QTimer(this);
+    c.watchTimer = engine_->watchTimer();
     c.watchTimer->setObjectName(QLatin1String(controls::WatchTimer.objectName));
-    c.watchTimer->setInterval(2500);
 
     // Start-up sets the compact size before the window is first shown.
     resize(twipsToPixels(controls::DesignWidth), twipsToPixels(controls::DesignHeight));

@@ -4,9 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "app/Messages.h"
-#include "platform/ProcessLauncher.h"
 #include "platform/UserDialogs.h"
-#include "playback/PlayerCommand.h"
 #include "ui/ControlTable.h"
 #include "ui/Twips.h"
 #include "platform/WindowManager.h"
@@ -84,10 +82,6 @@ std::optional<int> MainWindow::start()
     // the sound server (tens of milliseconds, and the sound libraries' few
     // megabytes): the level is read when the panel next unfolds.
     knobPlaced_ = false;
-    state_.pictureOption = QStringLiteral(" -a+");
-    state_.scoreOption = QStringLiteral(" -w+");
-    state_.programDirectory = programDirectoryAtStart_;
-
     state_.songListFile = std::move(file);
     state_.songListPath = path;
     state_.listExtension = extension;
@@ -100,19 +94,25 @@ std::optional<int> MainWindow::start()
     QStringList titles = songs.readTitles(PlayQueue::MaxSongs, &cut);
     for (QString& title : titles)
         title = trimSpaces(title);
-    state_.queue.load(static_cast<int>(titles.size()));
+    engine_->load(static_cast<int>(titles.size()),
+                  [this](int recordIndex, SongRecord* record) {
+                      readRecord(recordIndex);
+                      *record = state_.lastRecord;
+                      return !state_.songListFile.atEnd();
+                  },
+                  path);
     {
         const QSignalBlocker block(ui_.songList);
         ui_.songList->clear();
         ui_.songList->addItems(titles);
     }
-    std::vector<int> slotNumbers(static_cast<size_t>(state_.queue.loadedSlots()));
+    std::vector<int> slotNumbers(static_cast<size_t>(engine_->queue().loadedSlots()));
     std::iota(slotNumbers.begin(), slotNumbers.end(), 0);
     ui_.indexRows->setNumbers(std::move(slotNumbers));
-    ui_.songCountLabel->setText(QString::number(state_.queue.songCount()));
+    ui_.songCountLabel->setText(QString::number(engine_->queue().songCount()));
 
     selectRow(0);
-    selectRow(state_.queue.position());
+    selectRow(engine_->queue().position());
     showSelectedDetails();
     if (!reopening)
         ui_.songList->setFocus();
@@ -135,15 +135,13 @@ std::optional<int> MainWindow::start()
 void MainWindow::openListClicked()
 {
     // The watch would read from the closed file: it waits until the new list is in.
-    const bool watching = ui_.watchTimer->isActive();
-    ui_.watchTimer->stop();
+    engine_->holdTicks();
     const std::optional<int> ended = start();
     if (ended) {
         endProgram(*ended);
         return;
     }
-    if (watching && state_.playing)
-        ui_.watchTimer->start();
+    engine_->resumeTicks();
 }
 
 void MainWindow::endProgram(int status, const QString& message)
@@ -155,13 +153,7 @@ void MainWindow::endProgram(int status, const QString& message)
 
 void MainWindow::quitPlayerAndEnd()
 {
-    const PlayerCommand quit = quitCommand(state_.programDirectory.isEmpty() ? programDirectoryAtStart_
-                                                                             : state_.programDirectory);
-    state_.playerCommand = quit.toList();
-    // The close is never refused, not even when the player cannot be started.
-    const QString failure = startCommand(quit, ShowNormal);
-    if (!failure.isEmpty())
-        printError(QStringLiteral("%1: %2").arg(quit.program, failure));
+    engine_->quitPlayer();
     emit endRequested(0);
 }
 

@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <climits>
+#include <limits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +137,8 @@ PosixProcessLauncher::~PosixProcessLauncher()
     for (Waiter& waiter : waiters_)
         delete waiter.limit;
     waiters_.clear();
+    while (!endWatches_.empty())
+        cancelProcessWatch(endWatches_.front().id);
     reapFinished();
     // Children still running are left to run; they are in their own session.
     while (!children_.empty())
@@ -275,6 +279,66 @@ void PosixProcessLauncher::ended(pid_t pid)
             ids.push_back(waiter.id);
     for (quint64 id : ids)
         fireWaiter(id);
+    ids.clear();
+    for (const EndWatch& watch : endWatches_)
+        if (watch.pid == pid && watch.pidfd < 0)
+            ids.push_back(watch.id);
+    for (quint64 id : ids)
+        fireEndWatch(id);
+}
+
+quint64 PosixProcessLauncher::watchProcessEnd(qint64 pid, std::function<void()> ended)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max() || !QCoreApplication::instance())
+        return 0;
+    EndWatch watch;
+    watch.id = nextEndWatchId_++;
+    watch.pid = static_cast<pid_t>(pid);
+    watch.ended = std::move(ended);
+    const quint64 id = watch.id;
+    // A child's end is told where it is reaped (ended()).
+    if (!children_.count(watch.pid)) {
+        watch.pidfd = openPidfd(watch.pid);
+        if (watch.pidfd >= 0) {
+            watch.notifier = new QSocketNotifier(watch.pidfd, QSocketNotifier::Read);
+            QObject::connect(watch.notifier, &QSocketNotifier::activated, [this, id] { fireEndWatch(id); });
+        } else if (errno == ESRCH) {
+            QTimer::singleShot(0, &pollTimer_, [this, id] { fireEndWatch(id); }); // gone already
+        } else {
+            return 0;
+        }
+    }
+    endWatches_.push_back(std::move(watch));
+    return id;
+}
+
+void PosixProcessLauncher::cancelProcessWatch(quint64 id)
+{
+    for (auto it = endWatches_.begin(); it != endWatches_.end(); ++it) {
+        if (it->id != id)
+            continue;
+        if (it->notifier) {
+            // As in forget(): out of the dispatcher now, deleted later.
+            it->notifier->setEnabled(false);
+            it->notifier->deleteLater();
+        }
+        if (it->pidfd >= 0)
+            ::close(it->pidfd);
+        endWatches_.erase(it);
+        return;
+    }
+}
+
+void PosixProcessLauncher::fireEndWatch(quint64 id)
+{
+    for (const EndWatch& watch : endWatches_) {
+        if (watch.id != id)
+            continue;
+        std::function<void()> ended = watch.ended;
+        cancelProcessWatch(id);
+        ended();
+        return;
+    }
 }
 
 void PosixProcessLauncher::watch(pid_t pid)

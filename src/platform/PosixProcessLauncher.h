@@ -55,6 +55,12 @@ public:
     // when the launcher is destroyed is never called.
     void afterLastStartEnds(int limitMs, std::function<void()> next) override;
 
+    // A child of this launcher is watched through its own pidfd (and still
+    // reaped here); any other process through a pidfd of the watch's own.
+    qint64 lastStartedProcess() const override { return lastStartPid_; }
+    quint64 watchProcessEnd(qint64 pid, std::function<void()> ended) override;
+    void cancelProcessWatch(quint64 watch) override;
+
     // Children started and not yet reaped, and the pid of the last one
     // started (0 before the first successful start): for tests and tools.
     int pendingChildren() const { return static_cast<int>(children_.size()); }
@@ -75,7 +81,16 @@ private:
         std::function<void()> next;
     };
 
+    struct EndWatch {
+        quint64 id = 0;
+        pid_t pid = 0;
+        int pidfd = -1; // only for a process that is not our child
+        QSocketNotifier* notifier = nullptr;
+        std::function<void()> ended;
+    };
+
     void watch(pid_t pid);
+    void fireEndWatch(quint64 id);
     void forget(pid_t pid);
     bool tryReap(pid_t pid);
     void ended(pid_t pid);
@@ -84,6 +99,8 @@ private:
     std::unordered_map<pid_t, Child> children_;
     std::vector<Waiter> waiters_;
     quint64 nextWaiterId_ = 1;
+    std::vector<EndWatch> endWatches_;
+    quint64 nextEndWatchId_ = 1;
     QTimer pollTimer_;
     pid_t lastPid_ = 0;
     pid_t lastStartPid_ = 0; // 0 when the last start failed

@@ -37,6 +37,23 @@ public:
         Q_UNUSED(limitMs);
         next();
     }
+
+    // The process id of the last successful start(); 0 when the last start
+    // failed, nothing was started, or ids are not known.
+    virtual qint64 lastStartedProcess() const { return 0; }
+
+    // Calls ended once, from the event loop, when the process pid has ended
+    // (soon after the call when it has ended already); any process, not only
+    // one started here. Returns a number for cancelProcessWatch(), or 0 when
+    // the end cannot be watched: then ended is never called.
+    virtual quint64 watchProcessEnd(qint64 pid, std::function<void()> ended)
+    {
+        Q_UNUSED(pid);
+        Q_UNUSED(ended);
+        return 0;
+    }
+    // ended will not be called; an unknown or finished watch is ignored.
+    virtual void cancelProcessWatch(quint64 watch) { Q_UNUSED(watch); }
 };
 
 } // namespace songrack
