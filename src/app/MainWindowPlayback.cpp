@@ -31,6 +31,8 @@ void MainWindow::connectEngine()
     });
     connect(e, &PlaybackEngine::songLaunched, this, &MainWindow::showLaunch);
     connect(e, &PlaybackEngine::moved, this, &MainWindow::showMove);
+    connect(e, &PlaybackEngine::played, this, &MainWindow::moveFocusToSink);
+    connect(e, &PlaybackEngine::stopped, this, &MainWindow::moveFocusToSink);
     connect(e, &PlaybackEngine::phaseChanged, this, &MainWindow::showPhase);
     connect(e, &PlaybackEngine::playerWindowLooked, this, [this](bool found) {
         // Set only on a change: every change repaints and tells assistive tools.
@@ -82,13 +84,11 @@ void MainWindow::showMove(int position)
 void MainWindow::playClicked()
 {
     engine_->play();
-    moveFocusToSink();
 }
 
 void MainWindow::stopClicked()
 {
     engine_->stop();
-    moveFocusToSink();
 }
 
 void MainWindow::scoreClicked()

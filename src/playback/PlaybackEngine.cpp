@@ -153,6 +153,7 @@ void PlaybackEngine::play()
         playing_ = true;
         watchTimer_->start();
     }
+    emit played();
     emit stateChanged();
 }
 
@@ -164,12 +165,9 @@ void PlaybackEngine::stop()
     watchTimer_->stop();
     startLookTimer_.stop();
     clearWatch();
-    const PlayerCommand quit = quitCommand(programDirectory_);
-    playerCommand_ = quit.toList();
-    const QString failure = launcher_.start(quit.program, quit.arguments, ShowNormal);
-    if (!failure.isEmpty())
-        emit warning(QStringLiteral("%1: %2").arg(quit.program, failure));
+    sendQuit();
     setPhase(Phase::Stopped);
+    emit stopped();
     emit stateChanged();
 }
 
@@ -240,9 +238,14 @@ void PlaybackEngine::quitPlayer()
 {
     // The window the quit closes is no song's end.
     clearWatch();
+    // The close is never refused, not even when the player cannot be started.
+    sendQuit();
+}
+
+void PlaybackEngine::sendQuit()
+{
     const PlayerCommand quit = quitCommand(programDirectory_);
     playerCommand_ = quit.toList();
-    // The close is never refused, not even when the player cannot be started.
     const QString failure = launcher_.start(quit.program, quit.arguments, ShowNormal);
     if (!failure.isEmpty())
         emit warning(QStringLiteral("%1: %2").arg(quit.program, failure));

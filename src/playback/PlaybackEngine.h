@@ -42,7 +42,7 @@ public:
     static constexpr int StartLookMs = 100;
     // How long a running player may be without a PLAY window before its
     // song counts as over (bench/README.md: why this long).
-    static constexpr int SettleMs = 250;
+    static constexpr int SettleMs = 200;
 
     enum class Phase {
         Stopped,  // not playing, or play stopped after a failure
@@ -102,6 +102,10 @@ signals:
     void songChosen(int position);
     // Its record has been read and its player is being started.
     void songLaunched(int position);
+    // Play or Stop was carried out, for a button, a media key or the end of
+    // the list.
+    void played();
+    void stopped();
     // After next, previous, or the end of a song: the position moved.
     void moved(int position);
     void phaseChanged(PlaybackEngine::Phase phase);
@@ -121,6 +125,7 @@ private:
     void startPlayCommand(quint64 launch, const PlayerCommand& play);
     void stopAfterFailure(const QString& message);
     void showMove();
+    void sendQuit();
     void clearWatch();
     void setPhase(Phase phase);
     bool playerWindowThere();
