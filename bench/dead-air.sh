@@ -112,8 +112,8 @@ def shown():
         return 0
 before = shown()
 t0 = time.monotonic()
-subprocess.run(['wine', player, '-q'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-subprocess.Popen(['wine', player, '-p', '-s', '-a+', '-w+', chart], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+subprocess.run(['wine', player, '-q'], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+subprocess.Popen(['wine', player, '-p', '-s', '-a+', '-w+', chart], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 while shown() == before and time.monotonic() - t0 < 20:
     time.sleep(0.002)
 print(f'{(time.monotonic() - t0) * 1000:.1f}')

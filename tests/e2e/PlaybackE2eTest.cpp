@@ -5,7 +5,7 @@
 // record of what the program asked for: every quit and play command it
 // started, which song each player showed and how each song ended. Nothing
 // here measures time; the waits are bounded and allow for the end-of-song
-// watch, which looks for the PLAY window every 2.5 seconds.
+// watch's fallback, which looks for the PLAY window every 2.5 seconds.
 
 #include "support/RuntimeFolder.h"
 #include "support/Monotonic.h"
@@ -413,7 +413,7 @@ protected:
 };
 
 // Play with LOOP off: every song is played to its end and the next one starts
-// at the first tick of the watch after it; past the last song Next wraps and
+// once its window and its process are gone; past the last song Next wraps and
 // Stop sends one more quit. Each launch is a quit followed by the play of
 // that song, and the quit never cuts the song that follows it short.
 TEST_P(PlaybackWholeListTest, PlaysEverySongToItsEndThenStops)
@@ -427,7 +427,7 @@ TEST_P(PlaybackWholeListTest, PlaysEverySongToItsEndThenStops)
     press(LoopButton);
     press(PlayButton);
 
-    // A launch at Play and at each tick after a song ended, then the Stop.
+    // A launch at Play and after each song's end, then the Stop.
     const int commands = 2 * int(songs.size()) + 1;
     const PlayerLog played = waitForRuns(commands, (int(songs.size()) + 1) * WatchMs + 15000);
     ASSERT_TRUE(app.running()) << "stderr: " << app.standardError().toStdString();

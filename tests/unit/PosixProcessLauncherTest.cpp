@@ -563,7 +563,7 @@ TEST(PosixProcessLauncherProcessEnd, TellsOnceWhenTheProcessHasEnded)
     }
     EXPECT_EQ(calls, std::vector<int>(std::size(cases), 0)) << "called while the processes run";
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls[0] > 0 && calls[1] > 0; }, 20000));
-    ASSERT_TRUE(other.waitForFinished());
+    other.waitForFinished(); // false when QProcess has seen the end already
     ASSERT_TRUE(waitUntilAllReaped(launcher));
     QTest::qWait(50);
     for (size_t i = 0; i < std::size(cases); ++i)
