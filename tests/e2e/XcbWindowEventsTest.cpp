@@ -14,7 +14,7 @@ using songrack::XcbWindowEvents;
 namespace {
 
 // A titled window of another client (a connection of the test's own),
-// mapped under the session's window manager.
+// mapped and framed by the session's window manager.
 class OtherClient {
 public:
     OtherClient()
@@ -40,6 +40,9 @@ public:
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, netWmPid_, XCB_ATOM_CARDINAL, 32, 1, &pid);
         xcb_map_window(c_, w);
         sync();
+        // Framing a mapped window unmaps it first, and the window manager
+        // maps it afterwards: watch only once it is framed and shown.
+        QTest::qWaitFor([&] { return parentOf(w) != screen_->root && viewable(w); }, 10000);
         return w;
     }
     void setTitle(xcb_window_t w, const char* title)
@@ -74,6 +77,20 @@ private:
         return a;
     }
     void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+    bool viewable(xcb_window_t w)
+    {
+        auto* reply = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+        const bool shown = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+        return shown;
+    }
+    xcb_window_t parentOf(xcb_window_t w)
+    {
+        auto* reply = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
+        const xcb_window_t parent = reply ? reply->parent : XCB_WINDOW_NONE;
+        std::free(reply);
+        return parent;
+    }
 
     xcb_connection_t* c_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
