@@ -217,6 +217,30 @@ TEST_F(Playback, TheWatchAdvancesOnlyWhenNoTitleBeginsWithPlay)
     }
 }
 
+// An end heard from the player's window and process shows in the window as
+// an end seen by a tick: the next row and number, the check box, the focus.
+TEST_F(Playback, AnEndHeardAtOnceShowsAsATickWouldShowIt)
+{
+    startWithSongs(3);
+    MainWindowHarness::activate(&w());
+    w().ui().playButton->click();
+    h.windows.titles = { QStringLiteral("PLAY song1.bms") };
+    w().checkPlayerWindow();
+    ASSERT_TRUE(w().ui().playerWindowSeenBox->isChecked());
+    h.takeStartLines();
+    w().ui().songList->setFocus();
+
+    h.windows.titles.clear();
+    h.windowEvents.change();
+    h.launcher.endProcess(h.launcher.lastPid);
+    EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(2)) }));
+    EXPECT_EQ(w().ui().songList->currentRow(), 1);
+    EXPECT_EQ(w().ui().positionLabel->text(), QStringLiteral("2"));
+    EXPECT_FALSE(w().ui().playerWindowSeenBox->isChecked());
+    EXPECT_EQ(w().ui().playButton->toolTip(), StartingTip);
+    EXPECT_EQ(QApplication::focusWidget(), w().ui().indexList);
+}
+
 TEST_F(Playback, TheWatchRunsOnTheTimerAndTheProgramsOwnCaptionCanHoldIt)
 {
     ListFixture list;
