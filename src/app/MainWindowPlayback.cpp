@@ -77,6 +77,10 @@ bool MainWindow::playCurrentSong()
 
     const PlayerCommand play = playCommand(state_.programDirectory, state_.pictureOption, state_.scoreOption,
                                            state_.lastRecord.chartPath);
+    if (!play.problem.isEmpty()) {
+        stopAfterFailedLaunch(QStringLiteral("Cannot play song %1: %2").arg(position + 1).arg(play.problem));
+        return false;
+    }
     state_.playerCommand = play.toList();
     launchWatch_.launchRequested(platform_.clock.nowMs());
     setPlayButtonTip(StartingTip);

@@ -77,6 +77,10 @@ public:
     static std::uint8_t byteFromHeader(const QString& text, std::uint8_t fallback);
     static std::uint8_t mediaFlag(const QStringList& namedFiles, const QString& chartFolder, bool picture,
                                   FolderListings* listings = nullptr);
+    // The BMP flag over #STAGEFILE and every #BMPxx of the chart; with
+    // listings, names in plain ASCII are looked up without being decoded.
+    static std::uint8_t pictureFlag(const ChartFile& chart, const QString& chartFolder,
+                                    FolderListings* listings = nullptr);
     // Empty on success; otherwise why the path cannot be stored.
     static QString encodePath(const QString& absolutePath, QByteArray* out);
     // Empty on success; otherwise why the chart cannot become a record.
