@@ -27,7 +27,8 @@ PlayerCommand playCommand(const QString& programDirectory, const QString& pictur
     QString problem;
     if (isDrivePath(chart) && !isWindowsProgram(classifyExecutableFile(program).kind)) {
         const DrivePathMapping mapped = unixPathOfDrivePath(chart, winePrefix);
-        chart = mapped.path;
+        if (mapped.outcome == DrivePathMapping::Outcome::Mapped)
+            chart = mapped.path;
         problem = mapped.problem;
     }
     return { program,

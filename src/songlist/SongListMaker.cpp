@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <deque>
 #include <set>
 
@@ -307,8 +308,13 @@ private:
             ino_t inode = entry->d_ino;
             const bool link = type == DT_LNK;
             if (link || type == DT_UNKNOWN) {
-                if (::fstatat(fd, name, &st, 0) != 0)
-                    continue; // a dangling link
+                if (::fstatat(fd, name, &st, 0) != 0) {
+                    // A link that leads round in a circle is passed over; one
+                    // that leads nowhere is no place at all.
+                    if (errno == ELOOP)
+                        ++skipped;
+                    continue;
+                }
                 type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
                 entryDevice = st.st_dev;
                 inode = st.st_ino;
