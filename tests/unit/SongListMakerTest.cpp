@@ -463,8 +463,8 @@ TEST(SongListMaker, PassesOverPlacesThatCannotBeChartsOrWouldNeverEnd)
         {"a link up and a link to itself",
          [](const QString& f) { return QFile::link("..", f + "/sub/up") && QFile::link("self", f + "/sub/self"); }, 2,
          {"good.bms"}},
-        {"a link to a chart already listed", [](const QString& f) { return QFile::link(f + "/sub/good.bms", f + "/also.bms"); },
-         0, {"good.bms"}},
+        {"a link to a chart listed by an earlier path", // listed once, by the first path
+         [](const QString& f) { return QFile::link(f + "/sub/good.bms", f + "/also.bms"); }, 0, {"also.bms"}},
         {"a link to a folder outside",
          [](const QString& f) {
              writeFile(f + ".outside/far.bml", TinyChart);
