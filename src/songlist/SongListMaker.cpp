@@ -373,6 +373,8 @@ bool SongListMaker::addFolder(const QString& folder)
         return false;
     }
     skipped_ += walk.skipped;
+    if (walk.stopped)
+        return true; // cancelled while walking: nothing read, nothing to sort
     std::vector<FoundChart>& charts = walk.charts;
     std::sort(charts.begin(), charts.end(), [](const FoundChart& a, const FoundChart& b) { return a.path < b.path; });
     report(progress);
@@ -381,7 +383,7 @@ bool SongListMaker::addFolder(const QString& folder)
     // first of them.
     std::set<std::pair<dev_t, ino_t>> seen;
     for (const FoundChart& found : charts) {
-        if (walk.stopped || cancelled())
+        if (cancelled())
             break;
         ++progress.chartsRead;
         if (progress.chartsRead % 20 == 0)
