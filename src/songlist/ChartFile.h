@@ -84,8 +84,9 @@ public:
     // headers and the pictures' names, while a chart holds hundreds of sound
     // names and thousands of object lines: the record's reading keeps only
     // #TITLE, #GENRE, #ARTIST, #PLAYLEVEL, #PLAYER, #RANK, #BPM, #MIDIFILE,
-    // #STAGEFILE and #BMPxx, and works out no notes and no length. Lines
-    // are read by the same rules either way.
+    // #STAGEFILE and #BMPxx (these through bmpFiles() and rawBmpFiles()
+    // only), and works out no notes and no length. Lines are read by the
+    // same rules either way.
     enum class Reading { Whole, RecordFields };
 
     // Reads and parses the chart at path. Empty on success; otherwise the
