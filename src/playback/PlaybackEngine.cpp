@@ -96,6 +96,10 @@ bool PlaybackEngine::launchCurrentSong()
     emit songLaunched(position);
 
     const PlayerCommand play = playCommand(programDirectory_, pictureOption_, scoreOption_, record.chartPath);
+    if (!play.problem.isEmpty()) {
+        stopAfterFailure(QStringLiteral("Cannot play song %1: %2").arg(position + 1).arg(play.problem));
+        return false;
+    }
     playerCommand_ = play.toList();
     // Whatever was watched belongs to the song before.
     clearWatch();

@@ -1,6 +1,8 @@
 #include "support/MainWindowHarness.h"
 #include "support/ScopedEnv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -373,6 +375,36 @@ TEST_F(Playback, ASongWhoseRecordWasCutFromTheFileIsNotLaunchedAndPlayStops)
     EXPECT_TRUE(h.dialogs.messages[0].contains(path)) << h.dialogs.messages[0].toStdString();
     EXPECT_FALSE(h.engine().playing());
     EXPECT_FALSE(w().ui().watchTimer->isActive());
+}
+
+// A list made on Windows: the player here is no Windows program, so a drive
+// path goes to it under the folder the Wine prefix gives the drive, and a
+// drive the prefix lacks stops play as a player that cannot start does.
+TEST_F(Playback, DrivePathsReachALinuxPlayerThroughTheWinePrefix)
+{
+    const QString prefix = h.pathOf("prefix");
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/dosdevices")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/media/charts"), prefix + QStringLiteral("/dosdevices/d:")));
+    const ScopedEnv winePrefix("WINEPREFIX", QFile::encodeName(prefix).constData());
+    ListFixture list;
+    list.add(FixtureRecord::song(QStringLiteral("mapped"), QStringLiteral("d:\\BMS\\曲\\a.bms")));
+    list.add(FixtureRecord::song(QStringLiteral("unmapped"), QStringLiteral("Q:/BMS/b.bms")));
+    ASSERT_EQ(h.startWith(list), std::nullopt);
+
+    w().ui().playButton->click();
+    EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(QStringLiteral("/media/charts/BMS/曲/a.bms")) }));
+    EXPECT_TRUE(h.engine().playing());
+
+    w().ui().nextButton->click();
+    EXPECT_EQ(h.takeStartLines(), QStringList { QuitMinimized }) << "nothing is launched for an unmapped drive";
+    ASSERT_EQ(h.dialogs.messages.size(), 1);
+    const QString& text = h.dialogs.messages[0];
+    EXPECT_TRUE(text.contains(QLatin1String("drive Q:"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("winecfg's Drives tab"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(prefix + QStringLiteral("/dosdevices/q:"))) << text.toStdString();
+    EXPECT_FALSE(h.engine().playing());
+    EXPECT_FALSE(w().ui().watchTimer->isActive());
+    EXPECT_EQ(w().ui().playButton->toolTip(), QStringLiteral("再生"));
 }
 
 TEST_F(Playback, ButtonsLeaveTheFocusOnTheIndexList)
