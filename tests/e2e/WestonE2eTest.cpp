@@ -16,6 +16,7 @@
 #include "songlist/Cp932.h"
 #include "ui/ControlTable.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -66,13 +67,14 @@ public:
             error_ = QStringLiteral("weston offered no X display; its log:\n") + log();
             return;
         }
-        // Its output is a window on the session's display.
+        // Its output is a window on the session's display, titled only in
+        // _NET_WM_NAME, which xdotool does not search: found by its class.
         desktop::eventually(
             [&] {
                 const ToolResult found = runTool(QStringLiteral("xdotool"), {QStringLiteral("search"),
                                                                              QStringLiteral("--onlyvisible"),
-                                                                             QStringLiteral("--name"),
-                                                                             QStringLiteral("^Weston Compositor")});
+                                                                             QStringLiteral("--class"),
+                                                                             QStringLiteral("^Weston Compositor$")});
                 output_ = found.out.split('\n').first().trimmed().toULongLong();
                 return output_ != 0;
             },
@@ -111,11 +113,12 @@ private:
     quint64 output_ = 0;
 };
 
+// One measure of four beats at 240 BPM: a song of one second.
 QString writeOneSecondChart(const QString& path, const QString& title)
 {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(encodeCp932(QStringLiteral("#TITLE %1\r\n#BPM 240\r\n#000011:01010101\r\n").arg(title)));
+    f.write(encodeCp932(QStringLiteral("#TITLE %1\r\n#BPM 240\r\n#00011:01010101\r\n").arg(title)));
     return path;
 }
 
