@@ -149,10 +149,6 @@ QList<WindowLister::TitledWindow> XcbWindowLister::topLevelWindows()
         Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
         return reply && reply->type == wmState_;
     };
-    struct FrameRequests {
-        xcb_get_property_cookie_t wmState;
-        xcb_query_tree_cookie_t tree;
-    };
 
     // Round trip 1: each screen's root children and client list.
     struct RootRequests {
@@ -169,6 +165,7 @@ QList<WindowLister::TitledWindow> XcbWindowLister::topLevelWindows()
 
     std::vector<xcb_window_t> windows;
     std::vector<xcb_window_t> rootChildren;
+    std::vector<xcb_window_t> listedClients;
     std::unordered_set<xcb_window_t> seen;
     auto add = [&](xcb_window_t w) {
         if (w != XCB_WINDOW_NONE && seen.insert(w).second)
@@ -188,57 +185,71 @@ QList<WindowLister::TitledWindow> XcbWindowLister::topLevelWindows()
         if (clients && clients->type == XCB_ATOM_WINDOW && clients->format == 32) {
             const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(clients.get()));
             int count = xcb_get_property_value_length(clients.get()) / 4;
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i) {
                 add(ids[i]);
+                listedClients.push_back(ids[i]);
+            }
         }
     }
 
-    // Round trip 2: both title properties of every window, all sent before
-    // the first reply is read; and of each root child whether it is a client
-    // (WM_STATE) and, in case it is a frame, its children. A window may
+    // Round trip 2: both title properties of every window, and the parent
+    // of every client in _NET_CLIENT_LIST (its frame, under a reparenting
+    // window manager), all sent before the first reply is read. A window may
     // vanish meanwhile: its replies are null, and the errors are dropped with
     // the null error pointer.
     std::vector<TitleRequests> titleRequests;
     titleRequests.reserve(windows.size());
     for (xcb_window_t w : windows)
         titleRequests.push_back(requestTitle(w));
-    std::vector<FrameRequests> frameRequests;
-    frameRequests.reserve(rootChildren.size());
-    for (xcb_window_t w : rootChildren)
-        frameRequests.push_back({requestWmState(w), xcb_query_tree(c, w)});
+    std::vector<xcb_query_tree_cookie_t> clientTrees;
+    clientTrees.reserve(listedClients.size());
+    for (xcb_window_t w : listedClients)
+        clientTrees.push_back(xcb_query_tree(c, w));
 
     for (size_t i = 0; i < windows.size(); ++i) {
         const QString title = readTitle(titleRequests[i]);
         if (!title.isEmpty())
             titles.append({windows[i], title});
     }
+    std::unordered_set<xcb_window_t> listedOrFramingListed(listedClients.begin(), listedClients.end());
+    for (xcb_query_tree_cookie_t cookie : clientTrees) {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookie, nullptr));
+        if (tree)
+            listedOrFramingListed.insert(tree->parent);
+    }
 
-    // Round trip 3, only for a frame whose client the window manager does
-    // not list in _NET_CLIENT_LIST (it keeps none, or not all): the client
-    // is the frame's child that carries WM_STATE, as ICCCM has it.
+    // Round trips 3 and 4, only for root children that neither are a listed
+    // client nor hold one (the window manager keeps no list, or leaves them
+    // out, or they are its own or unmanaged windows): one that does not carry
+    // WM_STATE itself may be a frame, whose client is the child that does,
+    // as ICCCM has it.
+    struct Unlisted {
+        xcb_window_t window;
+        xcb_get_property_cookie_t wmState;
+        xcb_query_tree_cookie_t tree;
+    };
+    std::vector<Unlisted> unlisted;
+    for (xcb_window_t w : rootChildren)
+        if (listedOrFramingListed.count(w) == 0)
+            unlisted.push_back({w, requestWmState(w), xcb_query_tree(c, w)});
     std::vector<xcb_window_t> candidates;
-    for (const FrameRequests& frame : frameRequests) {
-        const bool isClient = hasWmState(frame.wmState);
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, frame.tree, nullptr));
+    for (const Unlisted& u : unlisted) {
+        const bool isClient = hasWmState(u.wmState);
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, u.tree, nullptr));
         if (isClient || !tree)
             continue;
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        const int count = xcb_query_tree_children_length(tree.get());
-        if (std::any_of(children, children + count, [&](xcb_window_t w) { return seen.count(w) != 0; }))
-            continue;
-        candidates.insert(candidates.end(), children, children + count);
+        candidates.insert(candidates.end(), children, children + xcb_query_tree_children_length(tree.get()));
     }
-    if (!candidates.empty()) {
-        std::vector<std::pair<xcb_get_property_cookie_t, TitleRequests>> candidateRequests;
-        candidateRequests.reserve(candidates.size());
-        for (xcb_window_t w : candidates)
-            candidateRequests.push_back({requestWmState(w), requestTitle(w)});
-        for (size_t i = 0; i < candidates.size(); ++i) {
-            const bool isClient = hasWmState(candidateRequests[i].first);
-            const QString title = readTitle(candidateRequests[i].second);
-            if (isClient && !title.isEmpty() && seen.insert(candidates[i]).second)
-                titles.append({candidates[i], title});
-        }
+    std::vector<std::pair<xcb_get_property_cookie_t, TitleRequests>> candidateRequests;
+    candidateRequests.reserve(candidates.size());
+    for (xcb_window_t w : candidates)
+        candidateRequests.push_back({requestWmState(w), requestTitle(w)});
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const bool isClient = hasWmState(candidateRequests[i].first);
+        const QString title = readTitle(candidateRequests[i].second);
+        if (isClient && !title.isEmpty() && seen.insert(candidates[i]).second)
+            titles.append({candidates[i], title});
     }
 
     if (xcb_connection_has_error(c))

@@ -3,9 +3,10 @@
 // client there. Songrack runs as a user's desktop starts it (WAYLAND_DISPLAY
 // set, QT_QPA_PLATFORM not), so it takes XWayland, and so does the stand-in
 // player it starts. Weston keeps no _NET_CLIENT_LIST and puts each X window
-// into a frame of its own: the watch has to find the PLAY window there. A
-// person's clicks go into Weston's window on the session display, as the
-// pointer of a nested desktop does.
+// into a frame of its own: the watch has to find the PLAY window there. The
+// click reaches the program through XWayland's own pointer (XTEST): clicks
+// into Weston's window on the session display do not reliably reach an X
+// client of the nested XWayland.
 
 #include "support/Desktop.h"
 #include "support/ListFixture.h"
@@ -67,20 +68,6 @@ public:
             error_ = QStringLiteral("weston offered no X display; its log:\n") + log();
             return;
         }
-        // Its output is a window on the session's display, titled only in
-        // _NET_WM_NAME, which xdotool does not search: found by its class.
-        desktop::eventually(
-            [&] {
-                const ToolResult found = runTool(QStringLiteral("xdotool"), {QStringLiteral("search"),
-                                                                             QStringLiteral("--onlyvisible"),
-                                                                             QStringLiteral("--class"),
-                                                                             QStringLiteral("^Weston Compositor$")});
-                output_ = found.out.split('\n').first().trimmed().toULongLong();
-                return output_ != 0;
-            },
-            10000);
-        if (output_ == 0)
-            error_ = QStringLiteral("weston's output window never showed");
     }
 
     ~Weston()
@@ -96,7 +83,6 @@ public:
     QString xDisplay() const { return xDisplay_; }
     QString waylandDisplay() const { return socket_; }
     QString runtimeFolder() const { return runtime_; }
-    quint64 outputWindow() const { return output_; }
     QString log() const
     {
         QFile f(log_);
@@ -110,7 +96,6 @@ private:
     QString socket_;
     QString xDisplay_;
     QString error_;
-    quint64 output_ = 0;
 };
 
 // One measure of four beats at 240 BPM: a song of one second.
@@ -136,10 +121,6 @@ protected:
         ASSERT_TRUE(weston_->error().isEmpty()) << weston_->error().toStdString();
     }
 
-    // A click in Weston's window over the point (x, y) of XWayland's screen:
-    // Weston's one output begins at XWayland's 0, 0.
-    void clickOnXWayland(QPoint at) { desktop::click(weston_->outputWindow(), at.x(), at.y()); }
-
     RunningProgram app;
     std::unique_ptr<Weston> weston_;
 };
@@ -161,9 +142,9 @@ TEST_F(WestonE2eTest, ThreeSongsFollowEachOtherUnderWestonWithXWayland)
     app.unsetEnv(QStringLiteral("QT_QPA_PLATFORM"));
     ASSERT_TRUE(app.start({listPath}));
 
-    QPoint playAt;
     {
-        // The program's windows and where they are, as XWayland has them.
+        // The program's windows, where they are and the pointer, as
+        // XWayland has them.
         ScopedEnv onXWayland("DISPLAY", weston_->xDisplay().toLocal8Bit().constData());
         const quint64 window = app.waitForWindow(QStringLiteral("^Songrack$"), 20000);
         ASSERT_NE(window, 0u) << "no main window on XWayland; stderr: " << app.standardError().toStdString()
@@ -179,9 +160,9 @@ TEST_F(WestonE2eTest, ThreeSongsFollowEachOtherUnderWestonWithXWayland)
             at = now;
             QThread::msleep(50);
         }
-        playAt = QPoint(at.x, at.y) + controls::Play.pixels().center();
+        const QPoint play = controls::Play.pixels().center();
+        desktop::click(window, play.x(), play.y());
     }
-    clickOnXWayland(playAt);
 
     // Each song shows its PLAY window, plays to its end and the watch starts
     // the next one: a quit and a play for each.
