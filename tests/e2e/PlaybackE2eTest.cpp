@@ -294,16 +294,7 @@ protected:
         window_ = program.waitForWindow(MainTitle);
         ASSERT_NE(window_, 0u) << "no main window; stderr: " << program.standardError().toStdString();
         desktop::frameExtents(window_);
-        Rect last{-1, -1, -1, -1};
-        int still = 0;
-        QElapsedTimer timer;
-        timer.start();
-        while (still < 3 && timer.elapsed() < 5000) {
-            const Rect now = desktop::clientGeometry(window_);
-            still = (now.x == last.x && now.y == last.y && now.width == last.width) ? still + 1 : 0;
-            last = now;
-            QThread::msleep(50);
-        }
+        desktop::waitUntilStill(window_);
     }
 
     // A click in the middle of a button, on the main window brought to the

@@ -19,12 +19,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QThread>
 
 namespace songrack {
 namespace {
@@ -149,17 +147,8 @@ TEST_F(WestonE2eTest, ThreeSongsFollowEachOtherUnderWestonWithXWayland)
         const quint64 window = app.waitForWindow(QStringLiteral("^Songrack$"), 20000);
         ASSERT_NE(window, 0u) << "no main window on XWayland; stderr: " << app.standardError().toStdString()
                               << "\nweston's log:\n" << weston_->log().toStdString();
-        // Weston places the window when it maps it: wait until it stands still.
-        Rect at{-1, -1, -1, -1};
-        int still = 0;
-        QElapsedTimer timer;
-        timer.start();
-        while (still < 3 && timer.elapsed() < 5000) {
-            const Rect now = desktop::clientGeometry(window);
-            still = now.x == at.x && now.y == at.y ? still + 1 : 0;
-            at = now;
-            QThread::msleep(50);
-        }
+        // Weston places the window when it maps it.
+        desktop::waitUntilStill(window);
         const QPoint play = controls::Play.pixels().center();
         desktop::click(window, play.x(), play.y());
     }
