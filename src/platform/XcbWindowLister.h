@@ -20,15 +20,19 @@ namespace songrack {
 // manager keeps inside its frames, iconified ones included), and the client
 // inside each frame that list leaves out: the root child's child that
 // carries WM_STATE. Some window managers keep no such list (Weston's, for
-// XWayland) and then every frame is looked into; where the list names a
-// frame's client, the frame is not. A client is always reported by its own
-// id, never its frame's, so its events and properties can be asked of it.
-// A window's title is its _NET_WM_NAME (UTF-8), else its WM_NAME (taken as
-// Latin-1); titles end at a NUL and are cut to 255 characters. A scan takes
-// two round trips whatever the number of windows (the tree and client lists,
-// then every title, WM_STATE and frame tree request sent before the first
-// reply is read), a third only when a frame's client is not in the list, plus
-// one for the atoms when the connection is opened.
+// XWayland) and then every frame is looked into; a frame that holds a listed
+// client is not. A client is always reported by its own id, never its
+// frame's, so its events and properties can be asked of it. A window's title
+// is its _NET_WM_NAME (UTF-8), else its WM_NAME (taken as Latin-1); titles
+// end at a NUL and are cut to 255 characters.
+//
+// A scan takes at most four round trips whatever the number of windows, each
+// one's requests all sent before the first reply is read: the tree and client
+// lists; every title and the parent of every listed client; WM_STATE and the
+// children of the root children that neither are nor hold a listed client (a
+// window manager's own windows, unmanaged ones, and every frame where there
+// is no list); WM_STATE and the titles of those children. Opening the
+// connection takes one more, for the atoms.
 //
 // titleOf() asks one window's two title properties: one round trip.
 //
