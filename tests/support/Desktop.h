@@ -70,6 +70,10 @@ Rect clientGeometry(quint64 window);
 FrameExtents frameExtents(quint64 window, int timeoutMs = 5000);
 // Client geometry grown by the frame extents.
 Rect outerGeometry(quint64 window);
+// Waits (bounded) until the window manager has put the window where it
+// stays: the same client place and width at three looks in a row, so a click
+// lands where it is aimed. Returns the client geometry seen last.
+Rect waitUntilStill(quint64 window, int timeoutMs = 5000);
 
 // One property as xprop prints it after " = " (or after ":" for a
 // multi-line value); empty when the window does not have it.
