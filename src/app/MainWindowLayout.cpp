@@ -266,6 +266,13 @@ void MainWindow::buildMenu()
     ui_.titleBarItem->setChecked(true);
     ui_.playerPanelItem = item(controls::PlayerPanelItem, QStringLiteral("プレイヤー"), true);
     ui_.listPanelItem = item(controls::ListPanelItem, QStringLiteral("リスト"), true);
+    // Set-up, seldom used, stands apart from the modes above and from the exit.
+    ui_.setupSeparator = ui_.contextMenu->addSeparator();
+    ui_.setupSeparator->setObjectName(QLatin1String(controls::SetupSeparator.objectName));
+    ui_.openFolderItem = item(controls::OpenFolderItem, QStringLiteral("フォルダを開く…"), false);
+    ui_.choosePlayerItem = item(controls::ChoosePlayerItem, QStringLiteral("プレイヤーを選ぶ…"), false);
+    // The player item's tip names the player in use.
+    ui_.contextMenu->setToolTipsVisible(true);
     ui_.menuSeparator = ui_.contextMenu->addSeparator();
     ui_.menuSeparator->setObjectName(QLatin1String(controls::MenuSeparator.objectName));
     ui_.exitItem = item(controls::ExitItem, QStringLiteral("終了"), false);

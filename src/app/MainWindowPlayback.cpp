@@ -106,7 +106,7 @@ void MainWindow::startPlayCommand(quint64 launch, const PlayerCommand& play)
         return;
     }
     launchFailed_ = true;
-    QString text = QStringLiteral("Cannot start the player %1: %2").arg(play.program, failure);
+    QString text = cannotStartPlayer(play.program, failure);
     if (!QFileInfo::exists(play.program))
         text += QStringLiteral(" (%1)").arg(missingPlayerHint(locatePlayer(state_.programDirectory)));
     stopAfterFailedLaunch(text);
@@ -125,6 +125,9 @@ void MainWindow::stopAfterFailedLaunch(const QString& text)
 
 void MainWindow::playClicked()
 {
+    // While a folder given at start-up is still being read there is nothing to play.
+    if (!loaded_)
+        return;
     setPlayButtonTip(RestartTip);
     if (playCurrentSong()) {
         state_.playing = true;

@@ -10,4 +10,9 @@ void printError(const QString& line)
     std::fflush(stderr);
 }
 
+QString cannotStartPlayer(const QString& program, const QString& reason)
+{
+    return QStringLiteral("Cannot start the player %1: %2").arg(program, reason);
+}
+
 } // namespace songrack
