@@ -23,7 +23,8 @@ std::optional<FolderScan::Result> scanToTheEnd(FolderScan& scan, QList<int>* pro
     if (progress)
         QObject::connect(&scan, &FolderScan::progressed, [progress](int charts) { progress->append(charts); });
     scan.start();
-    QTest::qWaitFor([&] { return result.has_value(); }, 20000);
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, 20000))
+        ADD_FAILURE() << "the scan did not end";
     return result;
 }
 
@@ -64,9 +65,9 @@ TEST(FolderScan, AFolderWithoutChartsOrThatIsNotThereEndsWithoutRecords)
     for (const QString& folder : { dir.path(), dir.filePath("missing") }) {
         FolderScan scan(folder);
         const std::optional<FolderScan::Result> result = scanToTheEnd(scan);
-        ASSERT_TRUE(result) << folder;
-        EXPECT_EQ(result->songs, 0) << folder;
-        EXPECT_TRUE(result->listBytes.isEmpty()) << folder;
+        ASSERT_TRUE(result) << folder.toStdString();
+        EXPECT_EQ(result->songs, 0) << folder.toStdString();
+        EXPECT_TRUE(result->listBytes.isEmpty()) << folder.toStdString();
         EXPECT_EQ(result->errors.isEmpty(), folder == dir.path()) << folder.toStdString();
     }
 }
@@ -82,7 +83,7 @@ TEST(FolderScan, ACancelledScanSendsNoResultAndAnAbandonedOneDeletesItself)
     QSignalSpy cancelledEnds(&cancelled, &FolderScan::finished);
     cancelled.start();
     cancelled.cancel();
-    QTest::qWaitFor([&] { return !cancelled.isRunning(); }, 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cancelled.isRunning(); }, 20000));
     QTest::qWait(50);
     EXPECT_EQ(cancelledEnds.count(), 0);
 

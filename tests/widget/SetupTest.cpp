@@ -192,7 +192,7 @@ protected:
         ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
     }
     QString link() const { return config.filePath("songrack/chartplay.exe"); }
-    QString tip() const { return h.w().ui().choosePlayerItem->toolTip(); }
+    QString tip() { return h.w().ui().choosePlayerItem->toolTip(); }
     void choose(const QString& answer)
     {
         h.dialogs.openAnswers << answer;
