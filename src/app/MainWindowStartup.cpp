@@ -32,6 +32,12 @@ namespace {
 const QString OpenDialogFilter = QStringLiteral(
     "*.sdt;*.spq(BMSﾘｽﾄ)|*.sdt;*.spq|*.sdt(BMSﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙ)|*.sdt|*.spq(Songrackﾘｽﾄﾌｧｲﾙ)|*.spq");
 
+bool hasSongListExtension(const QString& path)
+{
+    const QString extension = path.right(4).toLower();
+    return extension == QLatin1String(".sdt") || extension == QLatin1String(".spq");
+}
+
 } // namespace
 
 QString MainWindow::songListPathFromUser()
@@ -59,14 +65,14 @@ std::optional<int> MainWindow::openSongList(const QString& path, bool reopening)
 {
     // Whatever this open brings, a folder still being read is no longer wanted.
     cancelFolderScan();
-    if (QFileInfo(path).isDir()) {
+    // A name that says song list is read as one, even a folder's.
+    if (!hasSongListExtension(path) && QFileInfo(path).isDir()) {
         startFolderScan(path, !reopening);
         return std::nullopt;
     }
     hide();
 
-    const QString extension = path.right(4).toLower();
-    if (extension != QLatin1String(".sdt") && extension != QLatin1String(".spq")) {
+    if (!hasSongListExtension(path)) {
         printError(QStringLiteral("%1: not a song list (the name must end in .sdt or .spq)").arg(path));
         return 2;
     }
@@ -86,7 +92,7 @@ std::optional<int> MainWindow::openSongList(const QString& path, bool reopening)
     }
 
     resetToStartLook();
-    loadSongList(std::move(file), path, extension);
+    loadSongList(std::move(file), path, path.right(4).toLower());
     return std::nullopt;
 }
 
@@ -246,9 +252,7 @@ void MainWindow::openFolderChosen()
 
 void MainWindow::openChosenPath(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString extension = path.right(4).toLower();
-    if (!info.isDir() && extension != QLatin1String(".sdt") && extension != QLatin1String(".spq")) {
+    if (!QFileInfo(path).isDir() && !hasSongListExtension(path)) {
         reportError(QStringLiteral("Cannot open %1: it is neither a song list (the name must end in .sdt or .spq) "
                                    "nor a folder of charts")
                         .arg(path));

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 namespace songrack {
 namespace {
@@ -83,11 +82,12 @@ TEST_F(SetupE2eTest, AFolderGivenAtStartUpPlaysItsChartsInPathOrder)
     const QString one = writeShortChart(work(QStringLiteral("charts/a/one.bms")), QStringLiteral("One"));
     const QString two = writeShortChart(work(QStringLiteral("charts/b/deeper/two.BME")), QStringLiteral("Two"));
     startOn(work(QStringLiteral("charts")));
-    // The count shows the songs once the folder has been read; the window
-    // was there before.
-    ASSERT_TRUE(eventually([&] { return desktop::windowName(window) == QLatin1String("Songrack"); }));
-    QThread::msleep(500);
-    pressPlay();
+    // The window comes before the charts are read, and ▶ plays nothing until
+    // they are: press again, as a person would, until a song starts.
+    for (int press = 0; press < 4 && playedCharts().isEmpty(); ++press) {
+        pressPlay();
+        eventually([&] { return !playedCharts().isEmpty(); }, 5000);
+    }
     // The first song plays to its end and the watch moves on to the next.
     ASSERT_TRUE(eventually([&] { return playedCharts().size() >= 2; }, 20000))
         << "played: " << playedCharts().join(u' ').toStdString()
