@@ -94,15 +94,30 @@ if [[ ${1:-} == --inside-desktop ]]; then
   # and the menu together.
   geometry
   xdotool mousemove $((x + 58)) $((y + 40)) click 3
-  menu=$(timeout 10 xdotool search --sync --onlyvisible --pid "$pid" --name '^$' | head -n 1) || true
+  menu_at() { # sets mx my mw mh of window $1
+    eval "$(xwininfo -id "$1" | awk -F: '
+      /Absolute upper-left X/ { printf "mx=%d\n", $2 }
+      /Absolute upper-left Y/ { printf "my=%d\n", $2 }
+      /^ *Width/ { printf "mw=%d\n", $2 }
+      /^ *Height/ { printf "mh=%d\n", $2 }')"
+  }
+  # Of the program's unnamed windows, the menu is the one whose corner is
+  # where the mouse pressed.
+  menu=''
+  for _ in $(seq 100); do
+    for candidate in $(xdotool search --onlyvisible --pid "$pid" --name '^$' 2>/dev/null); do
+      menu_at "$candidate"
+      if ((mx - x - 58 <= 2 && x + 58 - mx <= 2 && my - y - 40 <= 2 && y + 40 - my <= 2)); then
+        menu=$candidate
+        break 2
+      fi
+    done
+    sleep 0.05
+  done
   [[ -n $menu ]] || fail "no context menu appeared"
   xdotool mousemove 1000 900
   xdotool key Down Down Down Down Down Down
-  eval "$(xwininfo -id "$menu" | awk -F: '
-    /Absolute upper-left X/ { printf "mx=%d\n", $2 }
-    /Absolute upper-left Y/ { printf "my=%d\n", $2 }
-    /^ *Width/ { printf "mw=%d\n", $2 }
-    /^ *Height/ { printf "mh=%d\n", $2 }')"
+  menu_at "$menu"
   right_edge=$((mx + mw > x + w + right ? mx + mw : x + w + right))
   bottom_edge=$((my + mh > y + h + bottom ? my + mh : y + h + bottom))
   shoot menu.png "$((right_edge - x + left))x$((bottom_edge - y + top))+$((x - left))+$((y - top))"
