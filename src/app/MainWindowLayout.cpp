@@ -270,6 +270,9 @@ void MainWindow::buildMenu()
     ui_.setupSeparator = ui_.contextMenu->addSeparator();
     ui_.setupSeparator->setObjectName(QLatin1String(controls::SetupSeparator.objectName));
     ui_.openFolderItem = item(controls::OpenFolderItem, QStringLiteral("フォルダを開く…"), false);
+    const QString folderTip = QStringLiteral("Opens every chart under a folder, in its subfolders too, as the song list");
+    ui_.openFolderItem->setToolTip(folderTip);
+    ui_.openFolderItem->setStatusTip(folderTip);
     ui_.choosePlayerItem = item(controls::ChoosePlayerItem, QStringLiteral("プレイヤーを選ぶ…"), false);
     // The player item's tip names the player in use.
     ui_.contextMenu->setToolTipsVisible(true);

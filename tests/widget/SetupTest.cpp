@@ -132,6 +132,7 @@ TEST(FolderList, AFolderWithoutChartsEndsStartUpWithStatusOneButLaterKeepsTheLis
     h.dialogs.folderAnswers << empty.path();
     h.w().ui().openFolderItem->trigger();
     EXPECT_EQ(h.dialogs.folderDialogs, 1);
+    EXPECT_TRUE(h.w().ui().openFolderItem->toolTip().contains(QLatin1String("folder")));
     ASSERT_TRUE(scanDone(h));
     EXPECT_TRUE(h.endRequests.isEmpty());
     ASSERT_EQ(h.dialogs.messages.size(), 1);
