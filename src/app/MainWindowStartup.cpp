@@ -203,9 +203,13 @@ void MainWindow::folderScanFinished(const FolderScan::Result& result)
         printError(warning);
 
     QString failure;
-    if (!result.errors.isEmpty())
+    if (!result.errors.isEmpty()) {
+        // The maker names the folder in its errors; the message names it once.
         failure = result.errors.join(QStringLiteral("; "));
-    else if (result.songs == 0)
+        const QString namedFolder = result.folder + QStringLiteral(": ");
+        if (failure.startsWith(namedFolder))
+            failure.remove(0, namedFolder.size());
+    } else if (result.songs == 0)
         failure = QStringLiteral("%1 holds no charts (*.bms, *.bme, *.bml or *.pms files, in it or in its subfolders)")
                       .arg(result.folder);
     if (!failure.isEmpty()) {
@@ -235,10 +239,12 @@ void MainWindow::folderScanFinished(const FolderScan::Result& result)
                      .arg(PlayQueue::MaxSongs)
                      .arg(result.leftOver);
     if (result.skippedPlaces > 0)
-        notes << QStringLiteral("%1 place(s) under %2 were skipped: folders that cannot be read, links that lead "
-                                "back into the folder, or named pipes, sockets or devices with a chart's name.")
-                     .arg(result.skippedPlaces)
-                     .arg(result.folder);
+        notes << QStringLiteral("%1 under %2 %3 skipped: folders that cannot be read, links that lead back into "
+                                "the folder, or named pipes, sockets or devices with a chart's name.")
+                     .arg(result.skippedPlaces == 1 ? QStringLiteral("1 place")
+                                                    : QStringLiteral("%1 places").arg(result.skippedPlaces),
+                          result.folder,
+                          result.skippedPlaces == 1 ? QStringLiteral("was") : QStringLiteral("were"));
     if (!notes.isEmpty())
         reportError(notes.join(u'\n'));
 }
