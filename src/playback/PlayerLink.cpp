@@ -19,7 +19,14 @@ QString linkPlayer(const QString& player, const QString& linkPath)
     if (!QDir().mkpath(folder))
         return QStringLiteral("the folder %1 cannot be made").arg(folder);
 
-    const QByteArray target = QFile::encodeName(QFileInfo(player).absoluteFilePath());
+    // Chosen again in a file dialog that shows the link itself: a link to
+    // itself would lose the player, so it points at what it leads to.
+    QString targetPath = QFileInfo(player).absoluteFilePath();
+    if (targetPath == link.absoluteFilePath())
+        targetPath = QFileInfo(player).canonicalFilePath();
+    if (targetPath.isEmpty())
+        return QString::fromLocal8Bit(std::strerror(ENOENT));
+    const QByteArray target = QFile::encodeName(targetPath);
     const QByteArray final = QFile::encodeName(link.absoluteFilePath());
     // A name no one else uses: a hidden one beside the link, so the rename
     // stays within one file system.

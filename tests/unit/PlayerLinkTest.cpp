@@ -70,6 +70,20 @@ TEST(PlayerLink, ARelativeChoiceIsLinkedByItsAbsolutePath)
     EXPECT_EQ(QFile::symLinkTarget(dir.filePath("cfg/chartplay.exe")), dir.filePath("player.exe"));
 }
 
+// A file dialog shows the link among the files: choosing it again keeps the
+// player it leads to rather than making a link that leads to itself.
+TEST(PlayerLink, ChoosingTheLinkItselfKeepsItsPlayer)
+{
+    QTemporaryDir dir;
+    const QString player = dir.filePath("chartplay.exe");
+    QFile(player).open(QIODevice::WriteOnly);
+    const QString link = dir.filePath("cfg/chartplay.exe");
+    ASSERT_EQ(linkPlayer(player, link), QString());
+    EXPECT_EQ(linkPlayer(link, link), QString());
+    EXPECT_EQ(QFile::symLinkTarget(link), QFileInfo(player).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo(link).exists()) << "the link still leads to a file";
+}
+
 // A folder in the link's place is not the user's player to replace: the
 // reason is given and the folder and its neighbours stay as they were.
 TEST(PlayerLink, AFolderInTheWayIsReportedAndNothingIsLeftBehind)
