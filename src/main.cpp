@@ -22,8 +22,9 @@ bool answerInformationalOption(int argc, char** argv)
         return true;
     }
     if (std::strcmp(argv[1], "--help") == 0) {
-        std::printf("Usage: songrack [SONG-LIST]\n"
-                    "Plays the charts of a song list (.sdt or .spq) one after another in the chart player.\n"
+        std::printf("Usage: songrack [SONG-LIST | FOLDER]\n"
+                    "Plays the charts of a song list (.sdt or .spq), or every chart under a folder, one\n"
+                    "after another in the chart player.\n"
                     "Without a song list it asks for one.\n"
                     "The whole argument text is the song list's path, so a path with spaces needs no quotes.\n"
                     "\n"

@@ -44,6 +44,9 @@ MainWindow::MainWindow(Platform& platform, QStringList arguments, QString progra
     buildMenu();
     describeForAccessibility();
     connectHandlers();
+    describePlayerInUse();
+    // A song list file or a folder of charts dropped from a file manager opens.
+    setAcceptDrops(true);
     // A window manager may redraw the frame after the window is mapped (a
     // fixed-size window loses its resize handle): keep the outer size.
     platform_.windowManager.onFrameChange(this, [this] {
@@ -98,7 +101,12 @@ void MainWindow::connectHandlers()
     onChosen(ui_.titleBarItem, &MainWindow::toggleTitleBar);
     onChosen(ui_.playerPanelItem, &MainWindow::togglePlayerPanel);
     onChosen(ui_.listPanelItem, &MainWindow::toggleListPanel);
+    onChosen(ui_.openFolderItem, &MainWindow::openFolderChosen);
+    onChosen(ui_.choosePlayerItem, &MainWindow::choosePlayerChosen);
     onChosen(ui_.exitItem, &MainWindow::exitChosen);
+    // The player in use can change outside the program (a link made by hand,
+    // another copy's choice): its description is taken when the menu opens.
+    connect(ui_.contextMenu, &QMenu::aboutToShow, this, &MainWindow::describePlayerInUse);
 
     // Presses on labels and bands never reach the window background; the
     // ones that react run their handlers.

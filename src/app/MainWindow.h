@@ -3,12 +3,14 @@
 #include "app/MainState.h"
 #include "playback/PlaybackEngine.h"
 #include "platform/Platform.h"
+#include "songlist/FolderScan.h"
 #include "ui/ColourDialog.h"
 #include "ui/NumberListModel.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -81,6 +83,9 @@ struct MainWindowControls {
     QAction* titleBarItem = nullptr;
     QAction* playerPanelItem = nullptr;
     QAction* listPanelItem = nullptr;
+    QAction* setupSeparator = nullptr;
+    QAction* openFolderItem = nullptr;
+    QAction* choosePlayerItem = nullptr;
     QAction* menuSeparator = nullptr;
     QAction* exitItem = nullptr;
 };
@@ -90,9 +95,10 @@ struct MainWindowControls {
 //
 // Its code is split by concern: MainWindow.cpp wires the controls to their
 // handlers and routes mouse events; MainWindowLayout.cpp builds the
-// controls; MainWindowStartup.cpp loads a song list and ends the program;
+// controls; MainWindowStartup.cpp loads a song list (a file, or a folder read
+// into memory) and ends the program;
 // MainWindowPlayback.cpp passes the playback buttons to the engine and shows
-// what it says;
+// what it says; MainWindowSetup.cpp chooses the player;
 // MainWindowDetails.cpp shows a song's details; MainWindowModes.cpp holds the
 // panels, title bar, always-on-top, dragging, the context menu and the
 // colour dialog; MainWindowVolume.cpp the volume knob.
@@ -116,8 +122,19 @@ public:
     const PlaybackEngine& engine() const { return *engine_; }
     const MainWindowControls& ui() const { return ui_; }
 
-    // --- start-up and exits
+    // --- start-up, opening lists and folders, and exits
     void openListClicked();
+    // A song list file or a folder of charts, as a drop or the menu gives
+    // it; the current list stays when it cannot be opened.
+    void openChosenPath(const QString& path);
+    void openFolderChosen();
+    // A folder's charts are being read into a song list.
+    bool folderScanRunning() const { return folderScan_ != nullptr; }
+
+    // --- the player
+    void choosePlayerChosen();
+    // The player item's tip: which player a play would start, and why that one.
+    void describePlayerInUse();
     // The window is closing: the player is told to quit, then the program ends.
     void quitPlayerAndEnd();
     void exitChosen();
@@ -190,6 +207,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -222,6 +241,15 @@ private:
 
     // Start-up pieces.
     QString songListPathFromUser();
+    // Opens a list file, or starts reading a folder; reopening says whether a
+    // list is there to keep when this one fails.
+    std::optional<int> openSongList(const QString& path, bool reopening);
+    void resetToStartLook();
+    void loadSongList(SongListFile list, const QString& path, const QString& extension);
+    void startFolderScan(const QString& folder, bool atStartUp);
+    void cancelFolderScan();
+    void folderScanFinished(const FolderScan::Result& result);
+    void holdWatchWhile(const std::function<void()>& changeList);
     void endProgram(int status, const QString& message = {});
 
     Platform& platform_;
@@ -237,6 +265,9 @@ private:
     bool playerPanelPrepared_ = false;
     PlaybackEngine* engine_ = nullptr;
     QPointer<ColourDialog> colourDialog_;
+    // The folder being read into a song list, if any; a new open cancels it.
+    FolderScan* folderScan_ = nullptr;
+    bool folderScanAtStartUp_ = false;
 };
 
 } // namespace songrack

@@ -265,6 +265,16 @@ void MainWindow::buildMenu()
     ui_.titleBarItem->setChecked(true);
     ui_.playerPanelItem = item(controls::PlayerPanelItem, QStringLiteral("プレイヤー"), true);
     ui_.listPanelItem = item(controls::ListPanelItem, QStringLiteral("リスト"), true);
+    // Set-up, seldom used, stands apart from the modes above and from the exit.
+    ui_.setupSeparator = ui_.contextMenu->addSeparator();
+    ui_.setupSeparator->setObjectName(QLatin1String(controls::SetupSeparator.objectName));
+    ui_.openFolderItem = item(controls::OpenFolderItem, QStringLiteral("フォルダを開く…"), false);
+    const QString folderTip = QStringLiteral("Opens every chart under a folder, in its subfolders too, as the song list");
+    ui_.openFolderItem->setToolTip(folderTip);
+    ui_.openFolderItem->setStatusTip(folderTip);
+    ui_.choosePlayerItem = item(controls::ChoosePlayerItem, QStringLiteral("プレイヤーを選ぶ…"), false);
+    // The player item's tip names the player in use.
+    ui_.contextMenu->setToolTipsVisible(true);
     ui_.menuSeparator = ui_.contextMenu->addSeparator();
     ui_.menuSeparator->setObjectName(QLatin1String(controls::MenuSeparator.objectName));
     ui_.exitItem = item(controls::ExitItem, QStringLiteral("終了"), false);

@@ -83,6 +83,9 @@ void MainWindow::showMove(int position)
 
 void MainWindow::playClicked()
 {
+    // While a folder given at start-up is still being read there is nothing to play.
+    if (!loaded_)
+        return;
     engine_->play();
 }
 

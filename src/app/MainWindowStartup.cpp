@@ -1,5 +1,7 @@
 // Start-up and reopen: the song list is chosen, checked, loaded into the
-// lists and the window opens in its compact look. And the ways out.
+// lists and the window opens in its compact look; a folder of charts is read
+// into a list in memory on a thread of its own; lists and folders dropped or
+// chosen from the menu. And the ways out.
 
 #include "app/MainWindow.h"
 
@@ -10,7 +12,11 @@
 #include "platform/WindowManager.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -23,6 +29,12 @@ namespace {
 
 const QString OpenDialogFilter = QStringLiteral(
     "*.sdt;*.spq(BMSﾘｽﾄ)|*.sdt;*.spq|*.sdt(BMSﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙ)|*.sdt|*.spq(Songrackﾘｽﾄﾌｧｲﾙ)|*.spq");
+
+bool hasSongListExtension(const QString& path)
+{
+    const QString extension = path.right(4).toLower();
+    return extension == QLatin1String(".sdt") || extension == QLatin1String(".spq");
+}
 
 } // namespace
 
@@ -37,17 +49,28 @@ QString MainWindow::songListPathFromUser()
 
 std::optional<int> MainWindow::start()
 {
-    const bool reopening = loaded_;
-    hide();
-
     QString path = arguments_.join(u' ');
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        hide();
         path = songListPathFromUser();
+    }
     if (path.isEmpty())
         return 0;
+    return openSongList(path, loaded_);
+}
 
-    const QString extension = path.right(4).toLower();
-    if (extension != QLatin1String(".sdt") && extension != QLatin1String(".spq")) {
+std::optional<int> MainWindow::openSongList(const QString& path, bool reopening)
+{
+    // Whatever this open brings, a folder still being read is no longer wanted.
+    cancelFolderScan();
+    // A name that says song list is read as one, even a folder's.
+    if (!hasSongListExtension(path) && QFileInfo(path).isDir()) {
+        startFolderScan(path, !reopening);
+        return std::nullopt;
+    }
+    hide();
+
+    if (!hasSongListExtension(path)) {
         printError(QStringLiteral("%1: not a song list (the name must end in .sdt or .spq)").arg(path));
         return 2;
     }
@@ -66,6 +89,13 @@ std::optional<int> MainWindow::start()
         return std::nullopt;
     }
 
+    resetToStartLook();
+    loadSongList(std::move(file), path, path.right(4).toLower());
+    return std::nullopt;
+}
+
+void MainWindow::resetToStartLook()
+{
     setWindowTitle(QStringLiteral("Songrack"));
     // A reopen brings the window back to its start-up look together with the
     // check marks, so the marks and the window always agree.
@@ -82,7 +112,12 @@ std::optional<int> MainWindow::start()
     // the sound server (tens of milliseconds, and the sound libraries' few
     // megabytes): the level is read when the panel next unfolds.
     knobPlaced_ = false;
-    state_.songListFile = std::move(file);
+}
+
+void MainWindow::loadSongList(SongListFile list, const QString& path, const QString& extension)
+{
+    const bool firstList = !loaded_;
+    state_.songListFile = std::move(list);
     state_.songListPath = path;
     state_.listExtension = extension;
 
@@ -114,7 +149,7 @@ std::optional<int> MainWindow::start()
     selectRow(0);
     selectRow(engine_->queue().position());
     showSelectedDetails();
-    if (!reopening)
+    if (firstList)
         ui_.songList->setFocus();
 
     loaded_ = true;
@@ -129,18 +164,142 @@ std::optional<int> MainWindow::start()
                         .arg(PlayQueue::MaxSongs)
                         .arg(wholeRecords - PlayQueue::MaxSongs));
     }
-    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- folders of charts
+
+void MainWindow::startFolderScan(const QString& folder, bool atStartUp)
+{
+    folderScanAtStartUp_ = atStartUp;
+    folderScan_ = new FolderScan(QFileInfo(folder).absoluteFilePath(), this);
+    connect(folderScan_, &FolderScan::progressed, this,
+            [this](int charts) { ui_.songCountLabel->setText(QString::number(charts)); });
+    connect(folderScan_, &FolderScan::finished, this, &MainWindow::folderScanFinished);
+    ui_.songCountLabel->setText(QStringLiteral("0"));
+    // At start-up the window comes up at once, empty, and fills when the
+    // charts have been read; a person with thousands of charts sees the count
+    // run meanwhile.
+    if (atStartUp) {
+        resetToStartLook();
+        show();
+    }
+    folderScan_->start();
+}
+
+void MainWindow::cancelFolderScan()
+{
+    if (!folderScan_)
+        return;
+    disconnect(folderScan_, nullptr, this, nullptr);
+    folderScan_->abandon();
+    folderScan_ = nullptr;
+    ui_.songCountLabel->setText(QString::number(engine_->queue().songCount()));
+}
+
+void MainWindow::folderScanFinished(const FolderScan::Result& result)
+{
+    folderScan_->deleteLater();
+    folderScan_ = nullptr;
+    for (const QString& warning : result.warnings)
+        printError(warning);
+
+    QString failure;
+    if (!result.errors.isEmpty()) {
+        // The maker names the folder in its errors; the message names it once.
+        failure = result.errors.join(QStringLiteral("; "));
+        const QString namedFolder = result.folder + QStringLiteral(": ");
+        if (failure.startsWith(namedFolder))
+            failure.remove(0, namedFolder.size());
+    } else if (result.songs == 0)
+        failure = QStringLiteral("%1 holds no charts (*.bms, *.bme, *.bml or *.pms files, in it or in its subfolders)")
+                      .arg(result.folder);
+    if (!failure.isEmpty()) {
+        reportError(QStringLiteral("Cannot make a song list of the folder %1: %2").arg(result.folder, failure));
+        if (folderScanAtStartUp_ && !loaded_) {
+            endProgram(1);
+            return;
+        }
+        ui_.songCountLabel->setText(QString::number(engine_->queue().songCount()));
+        return;
+    }
+
+    holdWatchWhile([&] {
+        SongListFile list;
+        list.openBytes(result.listBytes);
+        if (!folderScanAtStartUp_)
+            resetToStartLook();
+        loadSongList(std::move(list), result.folder, QString());
+    });
+
+    QStringList notes;
+    if (result.leftOver > 0)
+        notes << QStringLiteral("%1 holds more charts than a song list can show: the first %2 were loaded and the "
+                                "other %3 were left out. Open one folder of at most %2 charts at a time, or make "
+                                "several lists with songrack-mklist.")
+                     .arg(result.folder)
+                     .arg(PlayQueue::MaxSongs)
+                     .arg(result.leftOver);
+    if (result.skippedPlaces > 0)
+        notes << QStringLiteral("%1 under %2 %3 skipped: folders that cannot be read, links that lead back into "
+                                "the folder, or named pipes, sockets or devices with a chart's name.")
+                     .arg(result.skippedPlaces == 1 ? QStringLiteral("1 place")
+                                                    : QStringLiteral("%1 places").arg(result.skippedPlaces),
+                          result.folder,
+                          result.skippedPlaces == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+    if (!notes.isEmpty())
+        reportError(notes.join(u'\n'));
+}
+
+void MainWindow::openFolderChosen()
+{
+    const QString folder = platform_.dialogs.existingFolder(this);
+    if (!folder.isEmpty())
+        openChosenPath(folder);
+}
+
+void MainWindow::openChosenPath(const QString& path)
+{
+    if (!QFileInfo(path).isDir() && !hasSongListExtension(path)) {
+        reportError(QStringLiteral("Cannot open %1: it is neither a song list (the name must end in .sdt or .spq) "
+                                   "nor a folder of charts")
+                        .arg(path));
+        return;
+    }
+    // Chosen in a running window, a list that cannot be loaded never ends the program.
+    holdWatchWhile([&] { openSongList(path, true); });
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    // The drag's source waits for the drop to end: open after it has.
+    const QString path = urls.first().toLocalFile();
+    QTimer::singleShot(0, this, [this, path] { openChosenPath(path); });
 }
 
 void MainWindow::openListClicked()
 {
-    // The watch would read from the closed file: it waits until the new list is in.
-    engine_->holdTicks();
-    const std::optional<int> ended = start();
-    if (ended) {
+    std::optional<int> ended;
+    holdWatchWhile([&] { ended = start(); });
+    if (ended)
         endProgram(*ended);
-        return;
-    }
+}
+
+void MainWindow::holdWatchWhile(const std::function<void()>& changeList)
+{
+    // The watch would read from a list being replaced: it waits until the new one is in.
+    engine_->holdTicks();
+    changeList();
     engine_->resumeTicks();
 }
 

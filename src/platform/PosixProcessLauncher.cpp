@@ -145,35 +145,31 @@ PosixProcessLauncher::~PosixProcessLauncher()
         forget(children_.begin()->first);
 }
 
-QString PosixProcessLauncher::start(const QString& program, const QStringList& arguments, int showMode)
+PosixProcessLauncher::Resolved PosixProcessLauncher::resolve(const QString& program) const
 {
-    Q_UNUSED(showMode); // see the class comment
-    reapFinished();
-    lastStartPid_ = 0;
-
-    if (program.isEmpty())
-        return reasonText(ENOENT);
-
+    Resolved r;
+    if (program.isEmpty()) {
+        r.failure = reasonText(ENOENT);
+        return r;
+    }
     QString found = program;
     if (!program.contains(u'/')) {
         found = findProgramInPath(program, wineProbe_.pathVariable);
-        if (found.isEmpty())
-            return reasonText(ENOENT);
+        if (found.isEmpty()) {
+            r.failure = reasonText(ENOENT);
+            return r;
+        }
     }
     char resolvedBuffer[PATH_MAX];
-    if (!::realpath(QFile::encodeName(found).constData(), resolvedBuffer))
-        return reasonText(errno);
-    const QByteArray resolved(resolvedBuffer);
-    const QByteArray folder = resolved.left(std::max<qsizetype>(resolved.lastIndexOf('/'), 1));
+    if (!::realpath(QFile::encodeName(found).constData(), resolvedBuffer)) {
+        r.failure = reasonText(errno);
+        return r;
+    }
+    r.path = QByteArray(resolvedBuffer);
+    r.folder = r.path.left(std::max<qsizetype>(r.path.lastIndexOf('/'), 1));
 
-    // An argument is cut at its first NUL character, as any command line is.
-    std::vector<QByteArray> encoded;
-    encoded.reserve(arguments.size() + 2);
-    QByteArray executable = resolved;
-    std::vector<QByteArray> environment;
-    bool windows = false;
-
-    const ExecutableInfo info = classifyExecutableFile(QFile::decodeName(resolved));
+    const ExecutableInfo info = classifyExecutableFile(QFile::decodeName(r.path));
+    r.kind = info.kind;
     switch (info.kind) {
     case ExecutableKind::Elf:
     case ExecutableKind::Script:
@@ -181,24 +177,56 @@ QString PosixProcessLauncher::start(const QString& program, const QStringList& a
     // "Permission denied"), as it always has.
     case ExecutableKind::NotRegular:
     case ExecutableKind::Unreadable:
-        encoded.push_back(QFile::encodeName(program));
         break;
     case ExecutableKind::WindowsPe32:
-    case ExecutableKind::WindowsPe64: {
-        const QString wine = findProgramInPath(QStringLiteral("wine"), wineProbe_.pathVariable);
-        const QString missing = wineMissingReason(info.kind, wine, wineProbe_);
-        if (!missing.isEmpty())
-            return missing;
-        windows = true;
-        executable = QFile::encodeName(wine);
+    case ExecutableKind::WindowsPe64:
+        r.wine = findProgramInPath(QStringLiteral("wine"), wineProbe_.pathVariable);
+        r.failure = wineMissingReason(info.kind, r.wine, wineProbe_);
+        break;
+    default:
+        r.failure = notAProgramReason(info);
+    }
+    return r;
+}
+
+QString PosixProcessLauncher::unfitReason(const QString& program) const
+{
+    const Resolved r = resolve(program);
+    if (!r.failure.isEmpty())
+        return r.failure;
+    // What exec would answer: a folder, a pipe or a device is never run.
+    if (r.kind == ExecutableKind::NotRegular)
+        return reasonText(EACCES);
+    if (!isWindowsProgram(r.kind) && ::access(r.path.constData(), X_OK) != 0)
+        return reasonText(errno);
+    return {};
+}
+
+QString PosixProcessLauncher::start(const QString& program, const QStringList& arguments, int showMode)
+{
+    Q_UNUSED(showMode); // see the class comment
+    reapFinished();
+    lastStartPid_ = 0;
+
+    const Resolved resolved = resolve(program);
+    if (!resolved.failure.isEmpty())
+        return resolved.failure;
+    const QByteArray& folder = resolved.folder;
+
+    // An argument is cut at its first NUL character, as any command line is.
+    std::vector<QByteArray> encoded;
+    encoded.reserve(arguments.size() + 2);
+    QByteArray executable = resolved.path;
+    std::vector<QByteArray> environment;
+    const bool windows = isWindowsProgram(resolved.kind);
+    if (windows) {
+        executable = QFile::encodeName(resolved.wine);
         encoded.push_back(executable);
         // Wine needs no execute bit, and the program keeps its own folder.
-        encoded.push_back(resolved);
+        encoded.push_back(resolved.path);
         environment = wineEnvironment(currentEnvironment());
-        break;
-    }
-    default:
-        return notAProgramReason(info);
+    } else {
+        encoded.push_back(QFile::encodeName(program));
     }
     for (const QString& argument : arguments)
         encoded.push_back(QFile::encodeName(argument));

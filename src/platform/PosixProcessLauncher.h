@@ -49,6 +49,10 @@ public:
     PosixProcessLauncher& operator=(const PosixProcessLauncher&) = delete;
 
     QString start(const QString& program, const QStringList& arguments, int showMode) override;
+    // The same look-up, link resolution and file kind test as start(), and
+    // for a Windows program the same Wine test; the execute bit is the one
+    // thing only the start itself can tell.
+    QString unfitReason(const QString& program) const override;
 
     // Waits through the pidfd of the last child; without an event loop
     // nothing can wait, so next is called at once. A callback still waiting
@@ -70,6 +74,16 @@ public:
     int reapFinished();
 
 private:
+    // What start() learns about a program before spawning anything.
+    struct Resolved {
+        QString failure;
+        QByteArray path;   // the program itself, links resolved
+        QByteArray folder; // where it runs
+        ExecutableKind kind = ExecutableKind::Other;
+        QString wine;      // for a Windows program: the wine that runs it
+    };
+    Resolved resolve(const QString& program) const;
+
     struct Child {
         int pidfd = -1;
         QSocketNotifier* notifier = nullptr;

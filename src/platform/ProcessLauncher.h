@@ -22,6 +22,10 @@ public:
     // in the user's words (for instance "No such file or directory").
     virtual QString start(const QString& program, const QStringList& arguments, int showMode) = 0;
 
+    // Empty when start() would start program; otherwise the reason start()
+    // would give for refusing it. Nothing is started.
+    virtual QString unfitReason(const QString& program) const = 0;
+
     // Calls next once the process of the last successful start() has ended,
     // or after limitMs, whichever comes first, from the event loop; at once,
     // before returning, when it has ended already, nothing was started or the

@@ -131,7 +131,7 @@ void PlaybackEngine::startPlayCommand(quint64 launch, const PlayerCommand& play)
         return;
     }
     launchFailed_ = true;
-    QString text = QStringLiteral("Cannot start the player %1: %2").arg(play.program, failure);
+    QString text = cannotStartPlayer(play.program, failure);
     if (!QFileInfo::exists(play.program))
         text += QStringLiteral(" (%1)").arg(missingPlayerHint(locatePlayer(programDirectory_)));
     stopAfterFailure(text);

@@ -297,6 +297,12 @@ void key(const QString& keys)
             + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
 }
 
+void typeText(const QString& text)
+{
+    xdotool(QStringList{QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
+                        QStringLiteral("20"), text});
+}
+
 bool dismissBox(quint64 box)
 {
     activate(box);

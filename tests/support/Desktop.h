@@ -104,6 +104,8 @@ void activate(quint64 window);
 bool moveWindow(quint64 window, int x, int y, int timeoutMs = 5000);
 // Keys in xdotool's names ("Return", "ctrl+a"), sent to the focused window.
 void key(const QString& keys);
+// Text typed into the focused window, key by key, as a person types it.
+void typeText(const QString& text);
 // Answers a message box as a person does: brings it to the front and presses
 // Return. True when the box went away within five seconds.
 bool dismissBox(quint64 box);

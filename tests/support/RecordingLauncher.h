@@ -9,7 +9,8 @@
 namespace songrack {
 
 // Stands in for the process launcher: records every start and answers with
-// a settable failure reason (empty: the start succeeds). A wait for the last
+// a settable failure reason (empty: the start succeeds); the check of a
+// program without starting it answers with a reason of its own. A wait for the last
 // start to end is over at once, as if every command ended in no time, unless
 // holdWaits is set: then the callbacks wait until releaseWaits(). Every
 // successful start is a process numbered from 101 on, which runs until
@@ -60,6 +61,12 @@ public:
         return pids;
     }
 
+    QString unfitReason(const QString& program) const override
+    {
+        checked.append(program);
+        return unfitAnswer;
+    }
+
     void afterLastStartEnds(int limitMs, std::function<void()> next) override
     {
         waitLimits.append(limitMs);
@@ -83,6 +90,9 @@ public:
 
     QList<Start> starts;
     QString failReason;
+    // What unfitReason() answers (empty: any program would start), and what it was asked.
+    QString unfitAnswer;
+    mutable QStringList checked;
     // Runs after each recorded start, e.g. to make a fake player window appear.
     std::function<void(const Start&)> onStart;
     QList<int> waitLimits;

@@ -103,6 +103,7 @@ TEST(PosixProcessLauncher, StartReturnsWhileTheChildRuns)
 TEST(PosixProcessLauncher, ProgramNameWithoutSlashIsLookedUpInPath)
 {
     PosixProcessLauncher launcher;
+    EXPECT_EQ(launcher.unfitReason(QStringLiteral("true")), QString());
     EXPECT_EQ(launcher.start(QStringLiteral("true"), {}, songrack::ShowNormal), QString());
     EXPECT_TRUE(waitUntilAllReaped(launcher));
 }
@@ -127,6 +128,9 @@ TEST_P(PosixProcessLauncherFailure, IsReportedAtOnceWithItsReason)
     PosixProcessLauncher launcher;
     const QString expected = GetParam().expectedErrno ? reason(GetParam().expectedErrno)
                                                       : QString::fromUtf8(GetParam().expectedReason);
+    // A player chosen in the window is refused in the words a start would use.
+    EXPECT_EQ(launcher.unfitReason(program), expected) << "checked without starting";
+    EXPECT_EQ(launcher.pendingChildren(), 0);
     EXPECT_EQ(launcher.start(program, {QStringLiteral("-q")}, songrack::ShowNormal), expected);
     EXPECT_EQ(launcher.pendingChildren(), 0);
     EXPECT_EQ(zombieChildren(), QList<int>());
@@ -405,6 +409,7 @@ TEST_P(PosixProcessLauncherWindows, RunsThroughWineOrSaysWhatToInstall)
                                 QStringLiteral("-w-"), QStringLiteral("Z:\\BMS\\春の曲 $(x); \"q\".bms"),
                                 QString()};
     PosixProcessLauncher launcher(probe);
+    EXPECT_EQ(launcher.unfitReason(link), QString::fromUtf8(c.expectedReason)) << "checked without starting";
     const QString reasonGiven = launcher.start(link, arguments, songrack::ShowNormal);
     if (*c.expectedReason) {
         EXPECT_EQ(reasonGiven, QString::fromUtf8(c.expectedReason));
