@@ -158,6 +158,12 @@ TEST_F(WineE2eTest, StartsToThePlayWindowColdAndWarm)
             ASSERT_GE(ms, 0) << "no PLAY window";
             *figures << ms;
             ASSERT_TRUE(desktop::eventually([&] { return !hasPlayWindow(lister_.topLevelTitles()); }, 20000));
+            // The next start waits for this player to be gone: on a busy
+            // machine a window can drop out of one listing while its player
+            // still runs, and two players at once would share one song's log.
+            bool ended = false;
+            launcher_.afterLastStartEnds(30000, [&] { ended = true; });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 40000));
         }
     }
     const auto line = [](const QList<qint64>& figures) {
