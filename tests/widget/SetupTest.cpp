@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace songrack;
 
 namespace {
@@ -154,6 +156,26 @@ TEST(FolderList, MoreThan999ChartsLoadTheFirst999AndSayHowManyWereLeftOut)
     const QString& text = h.dialogs.messages[0];
     EXPECT_TRUE(text.contains(QLatin1String("other 3 were left out"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("songrack-mklist"))) << text.toStdString();
+    EXPECT_TRUE(h.endRequests.isEmpty());
+}
+
+// A named pipe bearing a chart's name would block whoever opens it, and a
+// link back into the folder would send the walk round for ever: both are
+// passed over, the charts around them load, and the message counts them.
+TEST(FolderList, PipesAndLinkLoopsArePassedOverAndCounted)
+{
+    MainWindowHarness h;
+    QTemporaryDir charts;
+    writeChart(charts.path(), QStringLiteral("a/one.bms"), QStringLiteral("One"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(charts.path() + QStringLiteral("/a/pipe.bms")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(charts.path(), charts.path() + QStringLiteral("/a/back")));
+    ASSERT_EQ(h.start({ charts.path() }), std::nullopt);
+    ASSERT_TRUE(scanDone(h));
+    EXPECT_EQ(h.displayRows(), QStringList { QStringLiteral("One") });
+    ASSERT_EQ(h.dialogs.messages.size(), 1);
+    const QString& text = h.dialogs.messages[0];
+    EXPECT_TRUE(text.contains(QLatin1Char('2'))) << text.toStdString();
+    EXPECT_TRUE(text.contains(charts.path())) << text.toStdString();
     EXPECT_TRUE(h.endRequests.isEmpty());
 }
 
