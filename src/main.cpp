@@ -1,6 +1,7 @@
 #include "app/DesktopPlatform.h"
 #include "app/MainWindow.h"
 #include "app/MprisService.h"
+#include "platform/Translations.h"
 #include "ui/StandardIcons.h"
 
 #include <QApplication>
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
     toolkitMessages = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(toolkitMessages);
+    songrack::installSystemCatalogue();
     QApplication::setApplicationName(QStringLiteral("Songrack"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setDesktopFileName(QStringLiteral("songrack"));

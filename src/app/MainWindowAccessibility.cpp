@@ -151,10 +151,10 @@ void MainWindow::describeForAccessibility()
              ui_.songCountLabel, ui_.bmpFlagBox, ui_.midiFlagBox, ui_.openListButton, ui_.volumeTrack,
              ui_.volumeKnob })
         nameByToolTip(w);
-    ui_.minimiseButton->setAccessibleName(QStringLiteral("最小化"));
-    ui_.colourButton->setAccessibleName(QStringLiteral("背景色"));
-    ui_.songList->setAccessibleName(QStringLiteral("リスト"));
-    ui_.volumeKnob->setAccessibleDescription(QStringLiteral("0 ～ 65535"));
+    ui_.minimiseButton->setAccessibleName(tr("Minimise"));
+    ui_.colourButton->setAccessibleName(tr("Background colour"));
+    ui_.songList->setAccessibleName(tr("List"));
+    ui_.volumeKnob->setAccessibleDescription(tr("0 to 65535"));
 
     nameByCaption(ui_.titleField, ui_.detailCaptions[0]);
     nameByCaption(ui_.genreField, ui_.detailCaptions[1]);

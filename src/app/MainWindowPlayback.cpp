@@ -25,9 +25,18 @@
 namespace songrack {
 
 namespace {
-const QString PlayTip = QStringLiteral("再生");
-const QString RestartTip = QStringLiteral("この曲の始めから");
-const QString StartingTip = QStringLiteral("この曲の始めから (プレイヤーの起動を待っています)");
+QString playTip()
+{
+    return MainWindow::tr("Play");
+}
+QString restartTip()
+{
+    return MainWindow::tr("From the start of this song");
+}
+QString startingTip()
+{
+    return MainWindow::tr("From the start of this song (waiting for the player to start)");
+}
 // The longest a play waits for the quit before it to end. A Windows
 // player's first run makes Wine's prefix inside the quit command (15 to 20 s
 // measured), and a play started before it ends would be closed by it: for a
@@ -66,7 +75,7 @@ bool MainWindow::playCurrentSong()
     if (state_.songListFile.atEnd()) {
         // The file was cut short since loading: there is no chart to name,
         // and an empty command would only send the watch round and round.
-        stopAfterFailedLaunch(QStringLiteral("Cannot play song %1: %2 no longer holds its record (the file was cut short)")
+        stopAfterFailedLaunch(tr("Cannot play song %1: %2 no longer holds its record (the file was cut short)")
                                   .arg(position + 1)
                                   .arg(state_.songListPath));
         return false;
@@ -79,7 +88,7 @@ bool MainWindow::playCurrentSong()
                                            state_.lastRecord.chartPath);
     state_.playerCommand = play.toList();
     launchWatch_.launchRequested(platform_.clock.nowMs());
-    setPlayButtonTip(StartingTip);
+    setPlayButtonTip(startingTip());
 
     // The play starts once the quit has ended: started together, a quit
     // that runs late (Wine starts waiting programs in any order) would close
@@ -106,7 +115,7 @@ void MainWindow::startPlayCommand(quint64 launch, const PlayerCommand& play)
         return;
     }
     launchFailed_ = true;
-    QString text = QStringLiteral("Cannot start the player %1: %2").arg(play.program, failure);
+    QString text = tr("Cannot start the player %1: %2").arg(play.program, failure);
     if (!QFileInfo::exists(play.program))
         text += QStringLiteral(" (%1)").arg(missingPlayerHint(locatePlayer(state_.programDirectory)));
     stopAfterFailedLaunch(text);
@@ -119,13 +128,13 @@ void MainWindow::stopAfterFailedLaunch(const QString& text)
     state_.playing = false;
     ui_.watchTimer->stop();
     startLookTimer_->stop();
-    setPlayButtonTip(PlayTip);
+    setPlayButtonTip(playTip());
     reportError(text);
 }
 
 void MainWindow::playClicked()
 {
-    setPlayButtonTip(RestartTip);
+    setPlayButtonTip(restartTip());
     if (playCurrentSong()) {
         state_.playing = true;
         ui_.watchTimer->start();
@@ -146,7 +155,7 @@ void MainWindow::stopClicked()
     const QString failure = startCommand(quit, ShowNormal);
     if (!failure.isEmpty())
         printError(QStringLiteral("%1: %2").arg(quit.program, failure));
-    setPlayButtonTip(PlayTip);
+    setPlayButtonTip(playTip());
     moveFocusToSink();
     emit stateChanged();
 }
@@ -259,7 +268,7 @@ void MainWindow::lookForStartedPlayer()
         return;
     launchWatch_.windowSeen();
     startLookTimer_->stop();
-    setPlayButtonTip(RestartTip);
+    setPlayButtonTip(restartTip());
 }
 
 void MainWindow::checkPlayerWindow()
@@ -274,15 +283,15 @@ void MainWindow::checkPlayerWindow()
         break;
     case LaunchWatch::Verdict::Playing:
         startLookTimer_->stop();
-        if (ui_.playButton->toolTip() != RestartTip)
-            setPlayButtonTip(RestartTip);
+        if (ui_.playButton->toolTip() != restartTip())
+            setPlayButtonTip(restartTip());
         break;
     case LaunchWatch::Verdict::Over:
         nextClicked();
         break;
     case LaunchWatch::Verdict::NeverShown:
-        stopAfterFailedLaunch(QStringLiteral("The player %1 showed no PLAY window within %2 seconds of being "
-                                             "started, so play has stopped.")
+        stopAfterFailedLaunch(tr("The player %1 showed no PLAY window within %2 seconds of being "
+                                 "started, so play has stopped.")
                                   .arg(state_.playerCommand.value(0))
                                   .arg(LaunchWatch::StartLimitMs / 1000));
         emit stateChanged();

@@ -23,14 +23,19 @@
 namespace songrack {
 namespace {
 
-const QString OpenDialogFilter = QStringLiteral(
-    "*.sdt;*.spq(BMSﾘｽﾄ)|*.sdt;*.spq|*.sdt(BMSﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙ)|*.sdt|*.spq(Songrackﾘｽﾄﾌｧｲﾙ)|*.spq");
+// Descriptions and patterns alternate; only the descriptions are translated.
+QString openDialogFilter()
+{
+    return MainWindow::tr("*.sdt;*.spq(BMS list)") + QStringLiteral("|*.sdt;*.spq|")
+           + MainWindow::tr("*.sdt(BMS database file)") + QStringLiteral("|*.sdt|")
+           + MainWindow::tr("*.spq(Songrack list file)") + QStringLiteral("|*.spq");
+}
 
 } // namespace
 
 QString MainWindow::songListPathFromUser()
 {
-    const QString chosen = platform_.dialogs.openFileName(this, OpenDialogFilter);
+    const QString chosen = platform_.dialogs.openFileName(this, openDialogFilter());
     // A cancelled dialog gives the file name of its previous use.
     if (!chosen.isEmpty())
         state_.lastDialogFile = chosen;
@@ -50,7 +55,7 @@ std::optional<int> MainWindow::start()
 
     const QString extension = path.right(4).toLower();
     if (extension != QLatin1String(".sdt") && extension != QLatin1String(".spq")) {
-        printError(QStringLiteral("%1: not a song list (the name must end in .sdt or .spq)").arg(path));
+        printError(tr("%1: not a song list (the name must end in .sdt or .spq)").arg(path));
         return 2;
     }
 
@@ -59,9 +64,9 @@ std::optional<int> MainWindow::start()
     SongListFile file;
     QString failure = file.open(path);
     if (failure.isEmpty() && !file.read(1, nullptr))
-        failure = QStringLiteral("it holds no songs (a song list holds whole records of 219 bytes)");
+        failure = tr("it holds no songs (a song list holds whole records of 219 bytes)");
     if (!failure.isEmpty()) {
-        reportError(QStringLiteral("Cannot load the song list %1: %2").arg(path, failure));
+        reportError(tr("Cannot load the song list %1: %2").arg(path, failure));
         if (!reopening)
             return 1;
         show();
@@ -73,7 +78,7 @@ std::optional<int> MainWindow::start()
     // check marks, so the marks and the window always agree.
     if (!ui_.titleBarItem->isChecked())
         platform_.windowManager.setTitleBarVisible(this, true);
-    ui_.playerPanelButton->setText(QStringLiteral("詳細↓"));
+    ui_.playerPanelButton->setText(tr("More↓"));
     ui_.listPanelButton->setText(QStringLiteral(">"));
     ui_.playerPanelItem->setChecked(false);
     ui_.listPanelItem->setChecked(false);
@@ -123,7 +128,7 @@ std::optional<int> MainWindow::start()
 
     if (cut) {
         const qint64 wholeRecords = songs.wholeRecordCount();
-        reportError(QStringLiteral("%1 holds %2 songs; a song list can show %3, so the last %4 were left out.")
+        reportError(tr("%1 holds %2 songs; a song list can show %3, so the last %4 were left out.")
                         .arg(path)
                         .arg(wholeRecords)
                         .arg(PlayQueue::MaxSongs)

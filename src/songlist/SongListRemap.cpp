@@ -2,6 +2,7 @@
 
 #include "songlist/Cp932.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <cstring>
@@ -81,7 +82,8 @@ std::optional<PathMapping> parsePathMapping(const QString& text, QString* error)
         mapping.linuxFolder.chop(1);
     mapping.linuxCp932 = encodeCp932(mapping.linuxFolder);
     if (decodeCp932(mapping.linuxCp932.constData(), static_cast<int>(mapping.linuxCp932.size())) != mapping.linuxFolder) {
-        *error = QStringLiteral("%1 holds characters that a song list (Shift-JIS) cannot hold").arg(mapping.linuxFolder);
+        *error = QCoreApplication::translate("songrack::SongListRemap",
+                                             "%1 holds characters that a song list (Shift-JIS) cannot hold").arg(mapping.linuxFolder);
         return std::nullopt;
     }
     return mapping;

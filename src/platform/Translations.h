@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+
+// Texts of the program's own are written in English in the code (tr() in a
+// QObject, QCoreApplication::translate() elsewhere, with the qualified name of
+// the file's main type as the context, "songrack::SongListFile") and shown
+// through one of two catalogues built into the program. Song data is never
+// translated.
+namespace songrack {
+
+enum class Language { Japanese, English };
+
+// The catalogue for the reader's languages, most wanted first, as
+// QLocale::uiLanguages() lists them: the first Japanese or English one;
+// English for any other language; Japanese, the program's own, when no
+// language is asked (no locale, C or POSIX).
+Language languageFor(const QStringList& uiLanguages);
+
+// Shows the program's texts in the given language from now on, in place of
+// the catalogue installed before. Needs the application object.
+void installCatalogue(Language language);
+
+// The catalogue the locale asks for (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
+Language installSystemCatalogue();
+
+} // namespace songrack

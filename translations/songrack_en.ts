@@ -1,0 +1,430 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name>songrack::ChartFile</name>
+    <message>
+        <source>not a regular file</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>too large for a chart (%1 bytes)</source>
+        <translation>too large for a chart (%1 bytes)</translation>
+    </message>
+    <message>
+        <source>holds no chart lines</source>
+        <translation>holds no chart lines</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::ColourDialog</name>
+    <message>
+        <source>Colour</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>G</source>
+        <translation>G</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blue</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::MainWindow</name>
+    <message>
+        <source>Minimise</source>
+        <translation>Minimise</translation>
+    </message>
+    <message>
+        <source>Background colour</source>
+        <translation>Background colour</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>0 to 65535</source>
+        <translation>0 to 65535</translation>
+    </message>
+    <message>
+        <source>Previous song</source>
+        <translation>Previous song</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Next song</source>
+        <translation>Next song</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Pic</source>
+        <translation>Pic</translation>
+    </message>
+    <message>
+        <source>Show pictures</source>
+        <translation>Show pictures</translation>
+    </message>
+    <message>
+        <source>Score</source>
+        <translation>Score</translation>
+    </message>
+    <message>
+        <source>Show the score</source>
+        <translation>Show the score</translation>
+    </message>
+    <message>
+        <source>Show the list</source>
+        <translation>Show the list</translation>
+    </message>
+    <message>
+        <source>More↓</source>
+        <translation>More↓</translation>
+    </message>
+    <message>
+        <source>Show the player panel</source>
+        <translation>Show the player panel</translation>
+    </message>
+    <message>
+        <source>RANDOM</source>
+        <translation>RANDOM</translation>
+    </message>
+    <message>
+        <source>Shuffle</source>
+        <translation>Shuffle</translation>
+    </message>
+    <message>
+        <source>LOOP</source>
+        <translation>LOOP</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>Repeat</translation>
+    </message>
+    <message>
+        <source>Song number</source>
+        <translation>Song number</translation>
+    </message>
+    <message>
+        <source>Number of songs</source>
+        <translation>Number of songs</translation>
+    </message>
+    <message>
+        <source>TITLE</source>
+        <translation>TITLE</translation>
+    </message>
+    <message>
+        <source>GENRE</source>
+        <translation>GENRE</translation>
+    </message>
+    <message>
+        <source>ARTIST</source>
+        <translation>ARTIST</translation>
+    </message>
+    <message>
+        <source>BPM</source>
+        <translation>BPM</translation>
+    </message>
+    <message>
+        <source>PLAYER</source>
+        <translation>PLAYER</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>Genre</source>
+        <translation>Genre</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Artist</translation>
+    </message>
+    <message>
+        <source>RANK</source>
+        <translation>RANK</translation>
+    </message>
+    <message>
+        <source>EASY</source>
+        <translation>EASY</translation>
+    </message>
+    <message>
+        <source>NORMAL</source>
+        <translation>NORMAL</translation>
+    </message>
+    <message>
+        <source>HARD</source>
+        <translation>HARD</translation>
+    </message>
+    <message>
+        <source>V HARD</source>
+        <translation>V HARD</translation>
+    </message>
+    <message>
+        <source>BMP</source>
+        <translation>BMP</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>Player</translation>
+    </message>
+    <message>
+        <source>MIDI</source>
+        <translation>MIDI</translation>
+    </message>
+    <message>
+        <source>LEVEL</source>
+        <translation>LEVEL</translation>
+    </message>
+    <message>
+        <source>Open a song list</source>
+        <translation>Open a song list</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Col</source>
+        <translation>Col</translation>
+    </message>
+    <message>
+        <source>Always on top</source>
+        <translation>Always on top</translation>
+    </message>
+    <message>
+        <source>Title bar</source>
+        <translation>Title bar</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Less↑</source>
+        <translation>Less↑</translation>
+    </message>
+    <message>
+        <source>From the start of this song</source>
+        <translation>From the start of this song</translation>
+    </message>
+    <message>
+        <source>From the start of this song (waiting for the player to start)</source>
+        <translation>From the start of this song (waiting for the player to start)</translation>
+    </message>
+    <message>
+        <source>Cannot play song %1: %2 no longer holds its record (the file was cut short)</source>
+        <translation>Cannot play song %1: %2 no longer holds its record (the file was cut short)</translation>
+    </message>
+    <message>
+        <source>Cannot start the player %1: %2</source>
+        <translation>Cannot start the player %1: %2</translation>
+    </message>
+    <message>
+        <source>The player %1 showed no PLAY window within %2 seconds of being started, so play has stopped.</source>
+        <translation>The player %1 showed no PLAY window within %2 seconds of being started, so play has stopped.</translation>
+    </message>
+    <message>
+        <source>*.sdt;*.spq(BMS list)</source>
+        <translation>*.sdt;*.spq(BMS list)</translation>
+    </message>
+    <message>
+        <source>*.sdt(BMS database file)</source>
+        <translation>*.sdt(BMS database file)</translation>
+    </message>
+    <message>
+        <source>*.spq(Songrack list file)</source>
+        <translation>*.spq(Songrack list file)</translation>
+    </message>
+    <message>
+        <source>%1: not a song list (the name must end in .sdt or .spq)</source>
+        <translation>%1: not a song list (the name must end in .sdt or .spq)</translation>
+    </message>
+    <message>
+        <source>it holds no songs (a song list holds whole records of 219 bytes)</source>
+        <translation>it holds no songs (a song list holds whole records of 219 bytes)</translation>
+    </message>
+    <message>
+        <source>Cannot load the song list %1: %2</source>
+        <translation>Cannot load the song list %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 songs; a song list can show %3, so the last %4 were left out.</source>
+        <translation>%1 holds %2 songs; a song list can show %3, so the last %4 were left out.</translation>
+    </message>
+    <message>
+        <source>Enter a value from 0 to 65535.</source>
+        <translation>Enter a value from 0 to 65535.</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::PlayerLocation</name>
+    <message>
+        <source>SONGRACK_PLAYER names this player: name one that is there, or unset SONGRACK_PLAYER</source>
+        <translation>SONGRACK_PLAYER names this player: name one that is there, or unset SONGRACK_PLAYER</translation>
+    </message>
+    <message>
+        <source>%1 is your own player: put a player there or link it to one, or remove it to use the one beside Songrack</source>
+        <translation>%1 is your own player: put a player there or link it to one, or remove it to use the one beside Songrack</translation>
+    </message>
+    <message>
+        <source>put a player there, link one as %1, or name it in SONGRACK_PLAYER</source>
+        <translation>put a player there, link one as %1, or name it in SONGRACK_PLAYER</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::PosixProcessLauncher</name>
+    <message>
+        <source>it is not a program: the file is empty</source>
+        <translation>it is not a program: the file is empty</translation>
+    </message>
+    <message>
+        <source>it is not a program: it is a DOS program, which neither Linux nor Wine runs</source>
+        <translation>it is not a program: it is a DOS program, which neither Linux nor Wine runs</translation>
+    </message>
+    <message>
+        <source>it is a Windows program for another kind of processor (machine 0x%1), which Wine does not run here</source>
+        <translation>it is a Windows program for another kind of processor (machine 0x%1), which Wine does not run here</translation>
+    </message>
+    <message>
+        <source>it is not a program: it starts neither like a Linux or Windows program nor with #! like a script</source>
+        <translation>it is not a program: it starts neither like a Linux or Windows program nor with #! like a script</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::SongListFile</name>
+    <message>
+        <source>Not a regular file</source>
+        <translation>Not a regular file</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::SongListMaker</name>
+    <message>
+        <source>its path holds characters that Shift-JIS cannot hold</source>
+        <translation>its path holds characters that Shift-JIS cannot hold</translation>
+    </message>
+    <message>
+        <source>its path takes %1 bytes; a song list record holds %2</source>
+        <translation>its path takes %1 bytes; a song list record holds %2</translation>
+    </message>
+    <message>
+        <source>%1 fields separated by tabs; a record line has 10 (title, genre, artist, level, rank, BPM, player, MIDI, BMP, chart path)</source>
+        <translation>%1 fields separated by tabs; a record line has 10 (title, genre, artist, level, rank, BPM, player, MIDI, BMP, chart path)</translation>
+    </message>
+    <message>
+        <source>the %1 holds characters that Shift-JIS cannot hold; they become &apos;?&apos;</source>
+        <translation>the %1 holds characters that Shift-JIS cannot hold; they become &apos;?&apos;</translation>
+    </message>
+    <message>
+        <source>the %1 &quot;%2&quot; is not a whole number from 0 to 255</source>
+        <translation>the %1 &quot;%2&quot; is not a whole number from 0 to 255</translation>
+    </message>
+    <message>
+        <source>the %1 %2 is outside 0-%3 (kept as it is)</source>
+        <translation>the %1 %2 is outside 0-%3 (kept as it is)</translation>
+    </message>
+    <message>
+        <source>the BPM &quot;%1&quot; is not a number</source>
+        <translation>the BPM &quot;%1&quot; is not a number</translation>
+    </message>
+    <message>
+        <source>the chart path is empty</source>
+        <translation>the chart path is empty</translation>
+    </message>
+    <message>
+        <source>the chart %1: %2</source>
+        <translation>the chart %1: %2</translation>
+    </message>
+    <message>
+        <source>the chart %1 does not exist (listed all the same)</source>
+        <translation>the chart %1 does not exist (listed all the same)</translation>
+    </message>
+    <message>
+        <source>not a folder</source>
+        <translation>not a folder</translation>
+    </message>
+    <message>
+        <source>no such folder</source>
+        <translation>no such folder</translation>
+    </message>
+    <message>
+        <source>%1: the folder cannot be read</source>
+        <translation>%1: the folder cannot be read</translation>
+    </message>
+    <message>
+        <source>%1: left out: %2</source>
+        <translation>%1: left out: %2</translation>
+    </message>
+    <message>
+        <source>%1: the line is not UTF-8 text</source>
+        <translation>%1: the line is not UTF-8 text</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::SongListRemap</name>
+    <message>
+        <source>%1 holds characters that a song list (Shift-JIS) cannot hold</source>
+        <translation>%1 holds characters that a song list (Shift-JIS) cannot hold</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::SongListWriter</name>
+    <message>
+        <source>the chart path takes %1 bytes; a record holds %2</source>
+        <translation>the chart path takes %1 bytes; a record holds %2</translation>
+    </message>
+    <message>
+        <source>a song list holds at most %1 records</source>
+        <translation>a song list holds at most %1 records</translation>
+    </message>
+    <message>
+        <source>the chart path holds characters that Shift-JIS cannot hold</source>
+        <translation>the chart path holds characters that Shift-JIS cannot hold</translation>
+    </message>
+    <message>
+        <source>no records to write</source>
+        <translation>no records to write</translation>
+    </message>
+    <message>
+        <source>the file already exists</source>
+        <translation>the file already exists</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::WineSupport</name>
+    <message>
+        <source>it is a Windows program and Wine is not installed (Debian: apt install wine)</source>
+        <translation>it is a Windows program and Wine is not installed (Debian: apt install wine)</translation>
+    </message>
+    <message>
+        <source>it is a 32-bit Windows program and 32-bit Wine is not installed (Debian: dpkg --add-architecture i386 &amp;&amp; apt install wine32)</source>
+        <translation>it is a 32-bit Windows program and 32-bit Wine is not installed (Debian: dpkg --add-architecture i386 &amp;&amp; apt install wine32)</translation>
+    </message>
+</context>
+</TS>

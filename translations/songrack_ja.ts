@@ -1,0 +1,430 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP" sourcelanguage="en">
+<context>
+    <name>songrack::ChartFile</name>
+    <message>
+        <source>not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+    <message>
+        <source>too large for a chart (%1 bytes)</source>
+        <translation>譜面としては大きすぎます (%1 バイト)</translation>
+    </message>
+    <message>
+        <source>holds no chart lines</source>
+        <translation>譜面の行がありません</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::ColourDialog</name>
+    <message>
+        <source>Colour</source>
+        <translation>色変更</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>G</source>
+        <translation>G</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>赤</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>緑</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>青</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::MainWindow</name>
+    <message>
+        <source>Minimise</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Background colour</source>
+        <translation>背景色</translation>
+    </message>
+    <message>
+        <source>List</source>
+        <translation>リスト</translation>
+    </message>
+    <message>
+        <source>0 to 65535</source>
+        <translation>0 ～ 65535</translation>
+    </message>
+    <message>
+        <source>Previous song</source>
+        <translation>前の曲へ</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>再生</translation>
+    </message>
+    <message>
+        <source>Next song</source>
+        <translation>次の曲へ</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Pic</source>
+        <translation>絵</translation>
+    </message>
+    <message>
+        <source>Show pictures</source>
+        <translation>絵の表示</translation>
+    </message>
+    <message>
+        <source>Score</source>
+        <translation>楽譜</translation>
+    </message>
+    <message>
+        <source>Show the score</source>
+        <translation>楽譜の表示</translation>
+    </message>
+    <message>
+        <source>Show the list</source>
+        <translation>リストの表示</translation>
+    </message>
+    <message>
+        <source>More↓</source>
+        <translation>詳細↓</translation>
+    </message>
+    <message>
+        <source>Show the player panel</source>
+        <translation>プレイヤーの表示</translation>
+    </message>
+    <message>
+        <source>RANDOM</source>
+        <translation>RANDOM</translation>
+    </message>
+    <message>
+        <source>Shuffle</source>
+        <translation>ランダム</translation>
+    </message>
+    <message>
+        <source>LOOP</source>
+        <translation>LOOP</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>リピート</translation>
+    </message>
+    <message>
+        <source>Song number</source>
+        <translation>インデックス</translation>
+    </message>
+    <message>
+        <source>Number of songs</source>
+        <translation>総曲数</translation>
+    </message>
+    <message>
+        <source>TITLE</source>
+        <translation>TITLE</translation>
+    </message>
+    <message>
+        <source>GENRE</source>
+        <translation>GENRE</translation>
+    </message>
+    <message>
+        <source>ARTIST</source>
+        <translation>ARTIST</translation>
+    </message>
+    <message>
+        <source>BPM</source>
+        <translation>BPM</translation>
+    </message>
+    <message>
+        <source>PLAYER</source>
+        <translation>PLAYER</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>Genre</source>
+        <translation>ジャンル</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>アーティスト</translation>
+    </message>
+    <message>
+        <source>RANK</source>
+        <translation>RANK</translation>
+    </message>
+    <message>
+        <source>EASY</source>
+        <translation>EASY</translation>
+    </message>
+    <message>
+        <source>NORMAL</source>
+        <translation>NOMAL</translation>
+    </message>
+    <message>
+        <source>HARD</source>
+        <translation>HEAD</translation>
+    </message>
+    <message>
+        <source>V HARD</source>
+        <translation>V HEAD</translation>
+    </message>
+    <message>
+        <source>BMP</source>
+        <translation>BPM</translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation>プレイヤー</translation>
+    </message>
+    <message>
+        <source>MIDI</source>
+        <translation>MIDI</translation>
+    </message>
+    <message>
+        <source>LEVEL</source>
+        <translation>LEVAL</translation>
+    </message>
+    <message>
+        <source>Open a song list</source>
+        <translation>リストファイルのオープン</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>音量調整</translation>
+    </message>
+    <message>
+        <source>Col</source>
+        <translation>色</translation>
+    </message>
+    <message>
+        <source>Always on top</source>
+        <translation>常に手前に表示</translation>
+    </message>
+    <message>
+        <source>Title bar</source>
+        <translation>タイトルバー</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>終了</translation>
+    </message>
+    <message>
+        <source>Less↑</source>
+        <translation>詳細↑</translation>
+    </message>
+    <message>
+        <source>From the start of this song</source>
+        <translation>この曲の始めから</translation>
+    </message>
+    <message>
+        <source>From the start of this song (waiting for the player to start)</source>
+        <translation>この曲の始めから (プレイヤーの起動を待っています)</translation>
+    </message>
+    <message>
+        <source>Cannot play song %1: %2 no longer holds its record (the file was cut short)</source>
+        <translation>%1 曲目を再生できません: %2 にその曲のレコードがもうありません (ファイルが途中で切れています)</translation>
+    </message>
+    <message>
+        <source>Cannot start the player %1: %2</source>
+        <translation>プレイヤー %1 を起動できません: %2</translation>
+    </message>
+    <message>
+        <source>The player %1 showed no PLAY window within %2 seconds of being started, so play has stopped.</source>
+        <translation>プレイヤー %1 が起動から %2 秒たっても PLAY ウィンドウを出さないので、再生を止めました。</translation>
+    </message>
+    <message>
+        <source>*.sdt;*.spq(BMS list)</source>
+        <translation>*.sdt;*.spq(BMSﾘｽﾄ)</translation>
+    </message>
+    <message>
+        <source>*.sdt(BMS database file)</source>
+        <translation>*.sdt(BMSﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙ)</translation>
+    </message>
+    <message>
+        <source>*.spq(Songrack list file)</source>
+        <translation>*.spq(Songrackﾘｽﾄﾌｧｲﾙ)</translation>
+    </message>
+    <message>
+        <source>%1: not a song list (the name must end in .sdt or .spq)</source>
+        <translation>%1: ソングリストではありません (名前は .sdt か .spq で終わる必要があります)</translation>
+    </message>
+    <message>
+        <source>it holds no songs (a song list holds whole records of 219 bytes)</source>
+        <translation>曲がありません (ソングリストは 219 バイトのレコードの並びです)</translation>
+    </message>
+    <message>
+        <source>Cannot load the song list %1: %2</source>
+        <translation>ソングリスト %1 を読み込めません: %2</translation>
+    </message>
+    <message>
+        <source>%1 holds %2 songs; a song list can show %3, so the last %4 were left out.</source>
+        <translation>%1 には %2 曲あります。ソングリストに出せるのは %3 曲までなので、最後の %4 曲を外しました。</translation>
+    </message>
+    <message>
+        <source>Enter a value from 0 to 65535.</source>
+        <translation>0 ～ 65535 までの範囲の値を入力してよぉ (ToT)</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::PlayerLocation</name>
+    <message>
+        <source>SONGRACK_PLAYER names this player: name one that is there, or unset SONGRACK_PLAYER</source>
+        <translation>SONGRACK_PLAYER がこのプレイヤーを指しています: 実在するプレイヤーを指定するか、SONGRACK_PLAYER を外してください</translation>
+    </message>
+    <message>
+        <source>%1 is your own player: put a player there or link it to one, or remove it to use the one beside Songrack</source>
+        <translation>%1 があなたのプレイヤーです: そこにプレイヤーを置くかリンクを張るか、消して Songrack と同じフォルダーのものを使ってください</translation>
+    </message>
+    <message>
+        <source>put a player there, link one as %1, or name it in SONGRACK_PLAYER</source>
+        <translation>そこにプレイヤーを置くか、%1 としてリンクを張るか、SONGRACK_PLAYER で指定してください</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::PosixProcessLauncher</name>
+    <message>
+        <source>it is not a program: the file is empty</source>
+        <translation>プログラムではありません: ファイルが空です</translation>
+    </message>
+    <message>
+        <source>it is not a program: it is a DOS program, which neither Linux nor Wine runs</source>
+        <translation>プログラムではありません: DOS のプログラムで、Linux でも Wine でも動きません</translation>
+    </message>
+    <message>
+        <source>it is a Windows program for another kind of processor (machine 0x%1), which Wine does not run here</source>
+        <translation>別の種類のプロセッサー (machine 0x%1) 向けの Windows プログラムで、ここの Wine では動きません</translation>
+    </message>
+    <message>
+        <source>it is not a program: it starts neither like a Linux or Windows program nor with #! like a script</source>
+        <translation>プログラムではありません: Linux や Windows のプログラムの形でも、#! で始まるスクリプトでもありません</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::SongListFile</name>
+    <message>
+        <source>Not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::SongListMaker</name>
+    <message>
+        <source>its path holds characters that Shift-JIS cannot hold</source>
+        <translation>パスに Shift-JIS で表せない文字があります</translation>
+    </message>
+    <message>
+        <source>its path takes %1 bytes; a song list record holds %2</source>
+        <translation>パスが %1 バイトあります。ソングリストのレコードに入るのは %2 バイトまでです</translation>
+    </message>
+    <message>
+        <source>%1 fields separated by tabs; a record line has 10 (title, genre, artist, level, rank, BPM, player, MIDI, BMP, chart path)</source>
+        <translation>タブ区切りの項目が %1 個あります。レコードの行は 10 個です (title, genre, artist, level, rank, BPM, player, MIDI, BMP, chart path)</translation>
+    </message>
+    <message>
+        <source>the %1 holds characters that Shift-JIS cannot hold; they become &apos;?&apos;</source>
+        <translation>%1 に Shift-JIS で表せない文字があります。&apos;?&apos; になります</translation>
+    </message>
+    <message>
+        <source>the %1 &quot;%2&quot; is not a whole number from 0 to 255</source>
+        <translation>%1 の &quot;%2&quot; は 0 から 255 までの整数ではありません</translation>
+    </message>
+    <message>
+        <source>the %1 %2 is outside 0-%3 (kept as it is)</source>
+        <translation>%1 の %2 は 0-%3 の外です (そのまま残します)</translation>
+    </message>
+    <message>
+        <source>the BPM &quot;%1&quot; is not a number</source>
+        <translation>BPM の &quot;%1&quot; は数ではありません</translation>
+    </message>
+    <message>
+        <source>the chart path is empty</source>
+        <translation>譜面のパスが空です</translation>
+    </message>
+    <message>
+        <source>the chart %1: %2</source>
+        <translation>譜面 %1: %2</translation>
+    </message>
+    <message>
+        <source>the chart %1 does not exist (listed all the same)</source>
+        <translation>譜面 %1 がありません (それでもリストに入れます)</translation>
+    </message>
+    <message>
+        <source>not a folder</source>
+        <translation>フォルダーではありません</translation>
+    </message>
+    <message>
+        <source>no such folder</source>
+        <translation>そのようなフォルダーはありません</translation>
+    </message>
+    <message>
+        <source>%1: the folder cannot be read</source>
+        <translation>%1: フォルダーを読めません</translation>
+    </message>
+    <message>
+        <source>%1: left out: %2</source>
+        <translation>%1: 外しました: %2</translation>
+    </message>
+    <message>
+        <source>%1: the line is not UTF-8 text</source>
+        <translation>%1: その行は UTF-8 のテキストではありません</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::SongListRemap</name>
+    <message>
+        <source>%1 holds characters that a song list (Shift-JIS) cannot hold</source>
+        <translation>%1 にソングリスト (Shift-JIS) で表せない文字があります</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::SongListWriter</name>
+    <message>
+        <source>the chart path takes %1 bytes; a record holds %2</source>
+        <translation>譜面のパスが %1 バイトあります。レコードに入るのは %2 バイトまでです</translation>
+    </message>
+    <message>
+        <source>a song list holds at most %1 records</source>
+        <translation>ソングリストに入るのは %1 レコードまでです</translation>
+    </message>
+    <message>
+        <source>the chart path holds characters that Shift-JIS cannot hold</source>
+        <translation>譜面のパスに Shift-JIS で表せない文字があります</translation>
+    </message>
+    <message>
+        <source>no records to write</source>
+        <translation>書き出すレコードがありません</translation>
+    </message>
+    <message>
+        <source>the file already exists</source>
+        <translation>ファイルがもうあります</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::WineSupport</name>
+    <message>
+        <source>it is a Windows program and Wine is not installed (Debian: apt install wine)</source>
+        <translation>Windows のプログラムですが、Wine が入っていません (Debian: apt install wine)</translation>
+    </message>
+    <message>
+        <source>it is a 32-bit Windows program and 32-bit Wine is not installed (Debian: dpkg --add-architecture i386 &amp;&amp; apt install wine32)</source>
+        <translation>32 ビットの Windows プログラムですが、32 ビットの Wine が入っていません (Debian: dpkg --add-architecture i386 &amp;&amp; apt install wine32)</translation>
+    </message>
+</context>
+</TS>
