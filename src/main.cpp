@@ -22,10 +22,15 @@ bool answerInformationalOption(int argc, char** argv)
         return true;
     }
     if (std::strcmp(argv[1], "--help") == 0) {
-        std::printf("Usage: songrack [SONG-LIST]\n"
-                    "Plays the charts of a song list (.sdt or .spq) one after another in chartplay.exe,\n"
-                    "which it starts from its own folder. Without a song list it asks for one.\n"
-                    "The whole argument text is the song list's path, so a path with spaces needs no quotes.\n");
+        // The help needs no display: a core application carries the catalogue.
+        QCoreApplication app(argc, argv);
+        songrack::installSystemCatalogue();
+        const QString help = QCoreApplication::translate(
+            "songrack", "Usage: songrack [SONG-LIST]\n"
+                        "Plays the charts of a song list (.sdt or .spq) one after another in chartplay.exe,\n"
+                        "which it starts from its own folder. Without a song list it asks for one.\n"
+                        "The whole argument text is the song list's path, so a path with spaces needs no quotes.\n");
+        std::fputs(help.toLocal8Bit().constData(), stdout);
         return true;
     }
     return false;

@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>songrack</name>
+    <message>
+        <source>Usage: songrack [SONG-LIST]
+Plays the charts of a song list (.sdt or .spq) one after another in chartplay.exe,
+which it starts from its own folder. Without a song list it asks for one.
+The whole argument text is the song list&apos;s path, so a path with spaces needs no quotes.
+</source>
+        <translation>Usage: songrack [SONG-LIST]
+Plays the charts of a song list (.sdt or .spq) one after another in chartplay.exe,
+which it starts from its own folder. Without a song list it asks for one.
+The whole argument text is the song list&apos;s path, so a path with spaces needs no quotes.
+</translation>
+    </message>
+</context>
+<context>
     <name>songrack::ChartFile</name>
     <message>
         <source>not a regular file</source>

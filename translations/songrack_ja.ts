@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP" sourcelanguage="en">
 <context>
+    <name>songrack</name>
+    <message>
+        <source>Usage: songrack [SONG-LIST]
+Plays the charts of a song list (.sdt or .spq) one after another in chartplay.exe,
+which it starts from its own folder. Without a song list it asks for one.
+The whole argument text is the song list&apos;s path, so a path with spaces needs no quotes.
+</source>
+        <translation>使い方: songrack [ソングリスト]
+ソングリスト (.sdt か .spq) の譜面を、自分と同じフォルダーから起動する chartplay.exe で
+一曲ずつ続けて再生します。ソングリストを指定しないと、どれを開くか尋ねます。
+引数の文字列全体がソングリストのパスなので、空白のあるパスも引用符なしで書けます。
+</translation>
+    </message>
+</context>
+<context>
     <name>songrack::ChartFile</name>
     <message>
         <source>not a regular file</source>

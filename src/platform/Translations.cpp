@@ -22,7 +22,7 @@ Language languageFor(const QStringList& uiLanguages)
     return languageAsked ? Language::English : Language::Japanese;
 }
 
-void installCatalogue(Language language)
+bool installCatalogue(Language language)
 {
     static QTranslator translator;
     QCoreApplication::removeTranslator(&translator);
@@ -30,10 +30,12 @@ void installCatalogue(Language language)
                                                         : QStringLiteral(":/translations/songrack_en.qm");
     // The catalogues are built into the program; without one the texts read
     // as they are written in the code.
-    if (translator.load(file))
-        QCoreApplication::installTranslator(&translator);
-    else
+    if (!translator.load(file)) {
         qWarning("songrack: the catalogue %s is not built into the program", qPrintable(file));
+        return false;
+    }
+    QCoreApplication::installTranslator(&translator);
+    return true;
 }
 
 Language installSystemCatalogue()

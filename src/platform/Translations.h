@@ -18,8 +18,9 @@ enum class Language { Japanese, English };
 Language languageFor(const QStringList& uiLanguages);
 
 // Shows the program's texts in the given language from now on, in place of
-// the catalogue installed before. Needs the application object.
-void installCatalogue(Language language);
+// the catalogue installed before; false when the catalogue is missing. Needs
+// the application object.
+bool installCatalogue(Language language);
 
 // The catalogue the locale asks for (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
 Language installSystemCatalogue();

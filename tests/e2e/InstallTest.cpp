@@ -383,7 +383,7 @@ TEST_F(InstalledProgramTest, StartedThroughTheLinkPlaysWithThePlayerBesideIt)
         << "the installed player never started; log:\n"
         << app.playerLog().toStdString() << "stderr:\n"
         << app.standardError().toStdString();
-    EXPECT_FALSE(app.standardError().contains(QStringLiteral("Cannot start the player")))
+    EXPECT_FALSE(app.standardError().contains(QStringLiteral("を起動できません")))
         << app.standardError().toStdString();
 }
 
@@ -401,7 +401,7 @@ TEST_F(InstalledProgramTest, MissingPlayerIsNamedWhereItWasLookedFor)
     desktop::click(window, PlayX, PlayY);
     // The program names the folder as the kernel resolved it.
     const QString folder = QDir(installed(ProgramFolder)).canonicalPath();
-    const QString expected = QStringLiteral("Cannot start the player %1/chartplay.exe").arg(folder);
+    const QString expected = QStringLiteral("プレイヤー %1/chartplay.exe を起動できません").arg(folder);
     EXPECT_TRUE(waitForText([&] { return app.standardError(); }, expected))
         << "expected \"" << expected.toStdString() << "\"; stderr:\n"
         << app.standardError().toStdString();

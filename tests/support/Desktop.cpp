@@ -349,6 +349,11 @@ RunningProgram::RunningProgram(const QString& programName)
         env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
     env_.insert(QStringLiteral("CHARTPLAY_LOG"), playerLogPath());
     env_.insert(QStringLiteral("SONGRACK_E2E_TAG"), tag_);
+    // The programs speak their own language, Japanese, whatever the locale
+    // of the run; the C library's messages stay English.
+    env_.remove(QStringLiteral("LANGUAGE"));
+    env_.insert(env_.contains(QStringLiteral("LC_ALL")) ? QStringLiteral("LC_ALL") : QStringLiteral("LC_MESSAGES"),
+                QStringLiteral("C.UTF-8"));
 }
 
 RunningProgram::~RunningProgram() { terminate(); }

@@ -477,7 +477,7 @@ TEST_F(Playback, AMissingPlayerIsNamedWithHowToNameAnother)
     w().ui().playButton->click();
     ASSERT_EQ(h.dialogs.messages.size(), 1);
     const QString& text = h.dialogs.messages[0];
-    EXPECT_TRUE(text.startsWith(QLatin1String("Cannot start the player /opt/songrack/chartplay.exe: No such file"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("プレイヤー /opt/songrack/chartplay.exe を起動できません: No such file"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("SONGRACK_PLAYER"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("songrack/chartplay.exe"))) << text.toStdString();
 }

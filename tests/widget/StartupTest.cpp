@@ -146,8 +146,8 @@ TEST(Startup, AListShowsAtMost999SongsAndSaysHowManyWereLeftOut)
         const char* message; // nullptr: no message
     } cases[] = {
         { 999, nullptr },
-        { 1000, "last 1 were left out" },
-        { 1003, "last 4 were left out" },
+        { 1000, "最後の 1 曲を外しました" },
+        { 1003, "最後の 4 曲を外しました" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.records);
@@ -164,7 +164,7 @@ TEST(Startup, AListShowsAtMost999SongsAndSaysHowManyWereLeftOut)
             continue;
         }
         ASSERT_EQ(h.dialogs.messages.size(), 1);
-        EXPECT_TRUE(h.dialogs.messages[0].contains(QLatin1String(c.message))) << h.dialogs.messages[0].toStdString();
+        EXPECT_TRUE(h.dialogs.messages[0].contains(QString::fromUtf8(c.message))) << h.dialogs.messages[0].toStdString();
     }
 }
 
