@@ -2,6 +2,24 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>chartplay::PlayWindow</name>
+    <message>
+        <source>BPM %1</source>
+        <translation>BPM %1</translation>
+    </message>
+    <message>
+        <source>LEVEL %1</source>
+        <translation>LEVEL %1</translation>
+    </message>
+</context>
+<context>
+    <name>chartplay::StagePanel</name>
+    <message>
+        <source>STAGE</source>
+        <translation>STAGE</translation>
+    </message>
+</context>
+<context>
     <name>songrack</name>
     <message>
         <source>Usage: songrack [SONG-LIST]
@@ -14,6 +32,171 @@ Plays the charts of a song list (.sdt or .spq) one after another in chartplay.ex
 which it starts from its own folder. Without a song list it asks for one.
 The whole argument text is the song list&apos;s path, so a path with spaces needs no quotes.
 </translation>
+    </message>
+</context>
+<context>
+    <name>songrack-mklist</name>
+    <message>
+        <source>Usage: songrack-mklist [--force] -o OUT.spq FOLDER...
+       songrack-mklist [--force] --from-description DESCRIPTION -o OUT.spq
+       songrack-mklist [--force] --remap WINDOWS=LINUX [--remap ...] -o OUT.spq LIST
+       songrack-mklist --dump LIST
+
+Makes a song list (fixed 219-byte records, text in Shift-JIS) of the charts
+(*.bms, *.bme, *.bml, *.pms) found in the folders and their subfolders, or of
+the records spelt out in a description, and shows what a list holds.
+
+  -o, --output OUT      the list to write; an existing file is kept unless
+                        --force is given. The list is written whole or not at all.
+  -f, --force           replace OUT if it exists
+  --from-description D  one record per line of the UTF-8 text file D, ten fields
+                        separated by tabs: title, genre, artist, level, rank, BPM,
+                        player, MIDI flag, BMP flag, chart path (relative to D&apos;s
+                        folder or absolute). Lines starting with &apos;#&apos; are comments.
+  --remap W=L           copy LIST, a song list made on Windows, to OUT with every
+                        chart path under the Windows folder W (such as D:\BMS)
+                        moved to the Linux folder L (such as /home/me/BMS), with
+                        slashes. Case and \ or / do not matter; whole folder
+                        names must match. Give it once per folder; where several
+                        hold a path the deepest wins. Paths no W holds, and paths
+                        that would not fit in 100 bytes, are kept as they are and
+                        named on standard error. All else is copied byte for byte.
+  --dump LIST           print the records of LIST as a table (UTF-8)
+  -h, --help            show this help
+  -V, --version         show the version
+
+From charts: rank = 3 - #RANK (#RANK 4 gives 0, none gives 4); MIDI and BMP
+flags are 0 when the chart names no such file, 1 when every file it names
+exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is
+left out with a warning; a list holds at most 999 records.
+</source>
+        <translation>Usage: songrack-mklist [--force] -o OUT.spq FOLDER...
+       songrack-mklist [--force] --from-description DESCRIPTION -o OUT.spq
+       songrack-mklist [--force] --remap WINDOWS=LINUX [--remap ...] -o OUT.spq LIST
+       songrack-mklist --dump LIST
+
+Makes a song list (fixed 219-byte records, text in Shift-JIS) of the charts
+(*.bms, *.bme, *.bml, *.pms) found in the folders and their subfolders, or of
+the records spelt out in a description, and shows what a list holds.
+
+  -o, --output OUT      the list to write; an existing file is kept unless
+                        --force is given. The list is written whole or not at all.
+  -f, --force           replace OUT if it exists
+  --from-description D  one record per line of the UTF-8 text file D, ten fields
+                        separated by tabs: title, genre, artist, level, rank, BPM,
+                        player, MIDI flag, BMP flag, chart path (relative to D&apos;s
+                        folder or absolute). Lines starting with &apos;#&apos; are comments.
+  --remap W=L           copy LIST, a song list made on Windows, to OUT with every
+                        chart path under the Windows folder W (such as D:\BMS)
+                        moved to the Linux folder L (such as /home/me/BMS), with
+                        slashes. Case and \ or / do not matter; whole folder
+                        names must match. Give it once per folder; where several
+                        hold a path the deepest wins. Paths no W holds, and paths
+                        that would not fit in 100 bytes, are kept as they are and
+                        named on standard error. All else is copied byte for byte.
+  --dump LIST           print the records of LIST as a table (UTF-8)
+  -h, --help            show this help
+  -V, --version         show the version
+
+From charts: rank = 3 - #RANK (#RANK 4 gives 0, none gives 4); MIDI and BMP
+flags are 0 when the chart names no such file, 1 when every file it names
+exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is
+left out with a warning; a list holds at most 999 records.
+</translation>
+    </message>
+    <message>
+        <source>Try &apos;songrack-mklist --help&apos;.
+</source>
+        <translation>Try &apos;songrack-mklist --help&apos;.
+</translation>
+    </message>
+    <message>
+        <source>%1 is the list being converted; write the new list to another file</source>
+        <translation>%1 is the list being converted; write the new list to another file</translation>
+    </message>
+    <message>
+        <source>%1 already exists; use --force to replace it</source>
+        <translation>%1 already exists; use --force to replace it</translation>
+    </message>
+    <message>
+        <source>%1 holds no whole record; %2 was not written</source>
+        <translation>%1 holds no whole record; %2 was not written</translation>
+    </message>
+    <message>
+        <source>warning: record %1: %2 would become %3, %4 bytes, more than the %5 a record holds; kept as it was</source>
+        <translation>warning: record %1: %2 would become %3, %4 bytes, more than the %5 a record holds; kept as it was</translation>
+    </message>
+    <message>
+        <source>warning: record %1: no --remap holds %2; kept as it was</source>
+        <translation>warning: record %1: no --remap holds %2; kept as it was</translation>
+    </message>
+    <message>
+        <source>%1 of %2 chart paths remapped; %3 written</source>
+        <translation>%1 of %2 chart paths remapped; %3 written</translation>
+    </message>
+    <message>
+        <source>%1 needs a file name</source>
+        <translation>%1 needs a file name</translation>
+    </message>
+    <message>
+        <source>%1 needs WINDOWS-FOLDER=/LINUX/FOLDER</source>
+        <translation>%1 needs WINDOWS-FOLDER=/LINUX/FOLDER</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>--dump takes one list and nothing else</source>
+        <translation>--dump takes one list and nothing else</translation>
+    </message>
+    <message>
+        <source>no output file (-o OUT.spq)</source>
+        <translation>no output file (-o OUT.spq)</translation>
+    </message>
+    <message>
+        <source>--remap takes one song list to convert</source>
+        <translation>--remap takes one song list to convert</translation>
+    </message>
+    <message>
+        <source>no chart folder and no description</source>
+        <translation>no chart folder and no description</translation>
+    </message>
+    <message>
+        <source>give chart folders or a description, not both</source>
+        <translation>give chart folders or a description, not both</translation>
+    </message>
+    <message>
+        <source>%1 charts found, %2 read</source>
+        <translation>%1 charts found, %2 read</translation>
+    </message>
+    <message>
+        <source>warning: %1</source>
+        <translation>warning: %1</translation>
+    </message>
+    <message>
+        <source>%1 was not written</source>
+        <translation>%1 was not written</translation>
+    </message>
+    <message>
+        <source>warning: %1 more charts were found; a song list holds at most %2 records, so only the first %2 are in %3</source>
+        <translation>warning: %1 more charts were found; a song list holds at most %2 records, so only the first %2 are in %3</translation>
+    </message>
+    <message>
+        <source>no chart could be listed; %1 was not written</source>
+        <translation>no chart could be listed; %1 was not written</translation>
+    </message>
+    <message>
+        <source>; use --force to replace it</source>
+        <translation>; use --force to replace it</translation>
+    </message>
+    <message>
+        <source>%1 record written to %2</source>
+        <translation>%1 record written to %2</translation>
+    </message>
+    <message>
+        <source>%1 records written to %2</source>
+        <translation>%1 records written to %2</translation>
     </message>
 </context>
 <context>
@@ -406,6 +589,14 @@ The whole argument text is the song list&apos;s path, so a path with spaces need
     <message>
         <source>%1 holds characters that a song list (Shift-JIS) cannot hold</source>
         <translation>%1 holds characters that a song list (Shift-JIS) cannot hold</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not WINDOWS-FOLDER=/LINUX/FOLDER (the Linux folder must start with /)</source>
+        <translation>&quot;%1&quot; is not WINDOWS-FOLDER=/LINUX/FOLDER (the Linux folder must start with /)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names no Windows folder before the =</source>
+        <translation>&quot;%1&quot; names no Windows folder before the =</translation>
     </message>
 </context>
 <context>

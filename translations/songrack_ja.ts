@@ -2,6 +2,24 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP" sourcelanguage="en">
 <context>
+    <name>chartplay::PlayWindow</name>
+    <message>
+        <source>BPM %1</source>
+        <translation>BPM %1</translation>
+    </message>
+    <message>
+        <source>LEVEL %1</source>
+        <translation>レベル %1</translation>
+    </message>
+</context>
+<context>
+    <name>chartplay::StagePanel</name>
+    <message>
+        <source>STAGE</source>
+        <translation>ステージ</translation>
+    </message>
+</context>
+<context>
     <name>songrack</name>
     <message>
         <source>Usage: songrack [SONG-LIST]
@@ -14,6 +32,171 @@ The whole argument text is the song list&apos;s path, so a path with spaces need
 一曲ずつ続けて再生します。ソングリストを指定しないと、どれを開くか尋ねます。
 引数の文字列全体がソングリストのパスなので、空白のあるパスも引用符なしで書けます。
 </translation>
+    </message>
+</context>
+<context>
+    <name>songrack-mklist</name>
+    <message>
+        <source>Usage: songrack-mklist [--force] -o OUT.spq FOLDER...
+       songrack-mklist [--force] --from-description DESCRIPTION -o OUT.spq
+       songrack-mklist [--force] --remap WINDOWS=LINUX [--remap ...] -o OUT.spq LIST
+       songrack-mklist --dump LIST
+
+Makes a song list (fixed 219-byte records, text in Shift-JIS) of the charts
+(*.bms, *.bme, *.bml, *.pms) found in the folders and their subfolders, or of
+the records spelt out in a description, and shows what a list holds.
+
+  -o, --output OUT      the list to write; an existing file is kept unless
+                        --force is given. The list is written whole or not at all.
+  -f, --force           replace OUT if it exists
+  --from-description D  one record per line of the UTF-8 text file D, ten fields
+                        separated by tabs: title, genre, artist, level, rank, BPM,
+                        player, MIDI flag, BMP flag, chart path (relative to D&apos;s
+                        folder or absolute). Lines starting with &apos;#&apos; are comments.
+  --remap W=L           copy LIST, a song list made on Windows, to OUT with every
+                        chart path under the Windows folder W (such as D:\BMS)
+                        moved to the Linux folder L (such as /home/me/BMS), with
+                        slashes. Case and \ or / do not matter; whole folder
+                        names must match. Give it once per folder; where several
+                        hold a path the deepest wins. Paths no W holds, and paths
+                        that would not fit in 100 bytes, are kept as they are and
+                        named on standard error. All else is copied byte for byte.
+  --dump LIST           print the records of LIST as a table (UTF-8)
+  -h, --help            show this help
+  -V, --version         show the version
+
+From charts: rank = 3 - #RANK (#RANK 4 gives 0, none gives 4); MIDI and BMP
+flags are 0 when the chart names no such file, 1 when every file it names
+exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is
+left out with a warning; a list holds at most 999 records.
+</source>
+        <translation>使い方: songrack-mklist [--force] -o OUT.spq フォルダー...
+        songrack-mklist [--force] --from-description 記述ファイル -o OUT.spq
+        songrack-mklist [--force] --remap WINDOWS=LINUX [--remap ...] -o OUT.spq リスト
+        songrack-mklist --dump リスト
+
+フォルダーとその下のフォルダーにある譜面 (*.bms, *.bme, *.bml, *.pms) から、
+または記述ファイルに一つずつ書いたレコードから、ソングリスト (219 バイトの
+固定長レコード、文字は Shift-JIS) を作ります。リストの中身も表示できます。
+
+  -o, --output OUT      書き出すリスト。--force がなければ既存のファイルは
+                        そのまま残します。リストは全部書くか、何も書きません。
+  -f, --force           OUT があれば置き換える
+  --from-description D  UTF-8 のテキストファイル D の一行が一レコード。タブ区切りの
+                        10 項目: タイトル、ジャンル、アーティスト、レベル、ランク、
+                        BPM、プレイヤー、MIDI フラグ、BMP フラグ、譜面のパス (D の
+                        フォルダーからの相対パスか絶対パス)。&apos;#&apos; で始まる行は注釈。
+  --remap W=L           Windows で作ったソングリスト LIST を OUT に写し、Windows の
+                        フォルダー W (D:\BMS など) の下の譜面のパスを Linux の
+                        フォルダー L (/home/me/BMS など) の下にスラッシュで移します。
+                        大文字小文字と \ / の違いは問いません。フォルダー名は全体が
+                        一致する必要があります。フォルダーごとに一つずつ指定し、
+                        複数が当てはまるときは一番深いものを使います。どの W にも
+                        入らないパスと、100 バイトに収まらないパスは元のまま残し、
+                        標準エラーに出します。ほかはすべてバイト単位で写します。
+  --dump LIST           LIST のレコードを表にして出す (UTF-8)
+  -h, --help            この説明を出す
+  -V, --version         バージョンを出す
+
+譜面から作るとき: ランク = 3 - #RANK (#RANK 4 は 0、なければ 4)。MIDI と BMP の
+フラグは、譜面がそのファイルを挙げていなければ 0、挙げたファイルがすべてあれば 1、
+一つでも欠けていれば 2。パスが 100 バイトに収まらない譜面は警告を出して外します。
+リストに入るのは 999 レコードまでです。
+</translation>
+    </message>
+    <message>
+        <source>Try &apos;songrack-mklist --help&apos;.
+</source>
+        <translation>&apos;songrack-mklist --help&apos; で使い方を見られます。
+</translation>
+    </message>
+    <message>
+        <source>%1 is the list being converted; write the new list to another file</source>
+        <translation>%1 は変換するリストそのものです。新しいリストは別のファイルに書いてください</translation>
+    </message>
+    <message>
+        <source>%1 already exists; use --force to replace it</source>
+        <translation>%1 はもうあります。置き換えるには --force を付けてください</translation>
+    </message>
+    <message>
+        <source>%1 holds no whole record; %2 was not written</source>
+        <translation>%1 に完全なレコードがありません。%2 は書き出していません</translation>
+    </message>
+    <message>
+        <source>warning: record %1: %2 would become %3, %4 bytes, more than the %5 a record holds; kept as it was</source>
+        <translation>警告: レコード %1: %2 は %3 になり %4 バイトで、レコードに入る %5 バイトを超えます。元のままにしました</translation>
+    </message>
+    <message>
+        <source>warning: record %1: no --remap holds %2; kept as it was</source>
+        <translation>警告: レコード %1: %2 はどの --remap にも含まれません。元のままにしました</translation>
+    </message>
+    <message>
+        <source>%1 of %2 chart paths remapped; %3 written</source>
+        <translation>譜面のパス %2 個のうち %1 個を置き換えました。%3 を書き出しました</translation>
+    </message>
+    <message>
+        <source>%1 needs a file name</source>
+        <translation>%1 にはファイル名が必要です</translation>
+    </message>
+    <message>
+        <source>%1 needs WINDOWS-FOLDER=/LINUX/FOLDER</source>
+        <translation>%1 には WINDOWS-FOLDER=/LINUX/FOLDER が必要です</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>知らないオプション %1</translation>
+    </message>
+    <message>
+        <source>--dump takes one list and nothing else</source>
+        <translation>--dump に渡せるのはリスト一つだけです</translation>
+    </message>
+    <message>
+        <source>no output file (-o OUT.spq)</source>
+        <translation>出力ファイルがありません (-o OUT.spq)</translation>
+    </message>
+    <message>
+        <source>--remap takes one song list to convert</source>
+        <translation>--remap に渡せるのは変換するソングリスト一つだけです</translation>
+    </message>
+    <message>
+        <source>no chart folder and no description</source>
+        <translation>譜面のフォルダーも記述ファイルもありません</translation>
+    </message>
+    <message>
+        <source>give chart folders or a description, not both</source>
+        <translation>譜面のフォルダーか記述ファイルのどちらか一方を指定してください</translation>
+    </message>
+    <message>
+        <source>%1 charts found, %2 read</source>
+        <translation>譜面を %1 個見つけ、%2 個読みました</translation>
+    </message>
+    <message>
+        <source>warning: %1</source>
+        <translation>警告: %1</translation>
+    </message>
+    <message>
+        <source>%1 was not written</source>
+        <translation>%1 は書き出していません</translation>
+    </message>
+    <message>
+        <source>warning: %1 more charts were found; a song list holds at most %2 records, so only the first %2 are in %3</source>
+        <translation>警告: ほかに %1 個の譜面が見つかりました。ソングリストに入るのは %2 レコードまでなので、%3 には最初の %2 個だけを入れました</translation>
+    </message>
+    <message>
+        <source>no chart could be listed; %1 was not written</source>
+        <translation>リストに入れられる譜面がありません。%1 は書き出していません</translation>
+    </message>
+    <message>
+        <source>; use --force to replace it</source>
+        <translation>。置き換えるには --force を付けてください</translation>
+    </message>
+    <message>
+        <source>%1 record written to %2</source>
+        <translation>%1 レコードを %2 に書き出しました</translation>
+    </message>
+    <message>
+        <source>%1 records written to %2</source>
+        <translation>%1 レコードを %2 に書き出しました</translation>
     </message>
 </context>
 <context>
@@ -406,6 +589,14 @@ The whole argument text is the song list&apos;s path, so a path with spaces need
     <message>
         <source>%1 holds characters that a song list (Shift-JIS) cannot hold</source>
         <translation>%1 にソングリスト (Shift-JIS) で表せない文字があります</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not WINDOWS-FOLDER=/LINUX/FOLDER (the Linux folder must start with /)</source>
+        <translation>&quot;%1&quot; は WINDOWS-FOLDER=/LINUX/FOLDER の形ではありません (Linux のフォルダーは / で始まります)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names no Windows folder before the =</source>
+        <translation>&quot;%1&quot; には = の前に Windows のフォルダーがありません</translation>
     </message>
 </context>
 <context>

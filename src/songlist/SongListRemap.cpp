@@ -66,7 +66,8 @@ std::optional<PathMapping> parsePathMapping(const QString& text, QString* error)
 {
     const qsizetype split = text.indexOf(QStringLiteral("=/"));
     if (split < 0) {
-        *error = QStringLiteral("\"%1\" is not WINDOWS-FOLDER=/LINUX/FOLDER (the Linux folder must start with /)")
+        *error = QCoreApplication::translate("songrack::SongListRemap",
+                                             "\"%1\" is not WINDOWS-FOLDER=/LINUX/FOLDER (the Linux folder must start with /)")
                      .arg(text);
         return std::nullopt;
     }
@@ -75,7 +76,7 @@ std::optional<PathMapping> parsePathMapping(const QString& text, QString* error)
     mapping.linuxFolder = text.mid(split + 1);
     mapping.windowsParts = mapping.windowsFolder.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
     if (mapping.windowsParts.isEmpty()) {
-        *error = QStringLiteral("\"%1\" names no Windows folder before the =").arg(text);
+        *error = QCoreApplication::translate("songrack::SongListRemap", "\"%1\" names no Windows folder before the =").arg(text);
         return std::nullopt;
     }
     while (mapping.linuxFolder.size() > 1 && mapping.linuxFolder.endsWith(u'/'))

@@ -130,7 +130,9 @@ ToolResult runTool(const QString& program, const QStringList& arguments, int tim
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // xprop prints non-ASCII titles as UTF-8 only in a UTF-8 locale.
+    // It also keeps the programs in their own language.
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.remove(QStringLiteral("LANGUAGE"));
     process.setProcessEnvironment(env);
     process.start(program, arguments);
     if (!process.waitForStarted(timeoutMs)) {
