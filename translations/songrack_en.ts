@@ -280,10 +280,6 @@ left out with a warning; a list holds at most 999 records.
         <translation>Stop</translation>
     </message>
     <message>
-        <source>Pic</source>
-        <translation>Pic</translation>
-    </message>
-    <message>
         <source>Show pictures</source>
         <translation>Show pictures</translation>
     </message>
@@ -306,10 +302,6 @@ left out with a warning; a list holds at most 999 records.
     <message>
         <source>Show the player panel</source>
         <translation>Show the player panel</translation>
-    </message>
-    <message>
-        <source>RANDOM</source>
-        <translation>RANDOM</translation>
     </message>
     <message>
         <source>Shuffle</source>
@@ -372,10 +364,6 @@ left out with a warning; a list holds at most 999 records.
         <translation>EASY</translation>
     </message>
     <message>
-        <source>NORMAL</source>
-        <translation>NORMAL</translation>
-    </message>
-    <message>
         <source>HARD</source>
         <translation>HARD</translation>
     </message>
@@ -406,10 +394,6 @@ left out with a warning; a list holds at most 999 records.
     <message>
         <source>Volume</source>
         <translation>Volume</translation>
-    </message>
-    <message>
-        <source>Col</source>
-        <translation>Col</translation>
     </message>
     <message>
         <source>Always on top</source>
@@ -478,6 +462,34 @@ left out with a warning; a list holds at most 999 records.
     <message>
         <source>Enter a value from 0 to 65535.</source>
         <translation>Enter a value from 0 to 65535.</translation>
+    </message>
+    <message>
+        <source>Pics</source>
+        <translation>Pics</translation>
+    </message>
+    <message>
+        <source>Random</source>
+        <translation>Random</translation>
+    </message>
+    <message>
+        <source>NORM</source>
+        <translation>NORM</translation>
+    </message>
+    <message>
+        <source>Pictures (BMP)</source>
+        <translation>Pictures (BMP)</translation>
+    </message>
+    <message>
+        <source>Tempo (BPM)</source>
+        <translation>Tempo (BPM)</translation>
+    </message>
+    <message>
+        <source>MIDI file</source>
+        <translation>MIDI file</translation>
+    </message>
+    <message>
+        <source>Clr</source>
+        <translation>Clr</translation>
     </message>
 </context>
 <context>

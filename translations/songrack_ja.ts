@@ -280,10 +280,6 @@ left out with a warning; a list holds at most 999 records.
         <translation>停止</translation>
     </message>
     <message>
-        <source>Pic</source>
-        <translation>絵</translation>
-    </message>
-    <message>
         <source>Show pictures</source>
         <translation>絵の表示</translation>
     </message>
@@ -306,10 +302,6 @@ left out with a warning; a list holds at most 999 records.
     <message>
         <source>Show the player panel</source>
         <translation>プレイヤーの表示</translation>
-    </message>
-    <message>
-        <source>RANDOM</source>
-        <translation>RANDOM</translation>
     </message>
     <message>
         <source>Shuffle</source>
@@ -372,10 +364,6 @@ left out with a warning; a list holds at most 999 records.
         <translation>EASY</translation>
     </message>
     <message>
-        <source>NORMAL</source>
-        <translation>NOMAL</translation>
-    </message>
-    <message>
         <source>HARD</source>
         <translation>HEAD</translation>
     </message>
@@ -406,10 +394,6 @@ left out with a warning; a list holds at most 999 records.
     <message>
         <source>Volume</source>
         <translation>音量調整</translation>
-    </message>
-    <message>
-        <source>Col</source>
-        <translation>色</translation>
     </message>
     <message>
         <source>Always on top</source>
@@ -478,6 +462,34 @@ left out with a warning; a list holds at most 999 records.
     <message>
         <source>Enter a value from 0 to 65535.</source>
         <translation>0 ～ 65535 までの範囲の値を入力してよぉ (ToT)</translation>
+    </message>
+    <message>
+        <source>Pics</source>
+        <translation>絵</translation>
+    </message>
+    <message>
+        <source>Random</source>
+        <translation>RANDOM</translation>
+    </message>
+    <message>
+        <source>NORM</source>
+        <translation>NOMAL</translation>
+    </message>
+    <message>
+        <source>Pictures (BMP)</source>
+        <translation>ＢＭＰ</translation>
+    </message>
+    <message>
+        <source>Tempo (BPM)</source>
+        <translation>ＢＰＭ</translation>
+    </message>
+    <message>
+        <source>MIDI file</source>
+        <translation>ＭＩＤＩ</translation>
+    </message>
+    <message>
+        <source>Clr</source>
+        <translation>色</translation>
     </message>
 </context>
 <context>

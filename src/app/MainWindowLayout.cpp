@@ -131,7 +131,7 @@ void MainWindow::buildLayout()
     c.stopButton->setIcon(standardIcon(st, QStyle::SP_MediaStop));
     for (QPushButton* b : { c.previousButton, c.playButton, c.nextButton, c.stopButton })
         songrack::setBackColour(b, palette().color(QPalette::Button));
-    c.pictureButton = button(this, controls::Picture, tr("Pic"), tr("Show pictures"));
+    c.pictureButton = button(this, controls::Picture, tr("Pics"), tr("Show pictures"));
     songrack::setBackColour(c.pictureButton, bgrColour(0x0000C0C0));
     c.scoreButton = button(this, controls::Score, tr("Score"), tr("Show the score"));
     songrack::setBackColour(c.scoreButton, bgrColour(0x00808080));
@@ -140,7 +140,7 @@ void MainWindow::buildLayout()
     // Mode row.
     c.playerPanelButton = button(this, controls::PlayerPanelButton, tr("More↓"),
                                  tr("Show the player panel"));
-    c.shuffleButton = button(this, controls::Shuffle, tr("RANDOM"), tr("Shuffle"));
+    c.shuffleButton = button(this, controls::Shuffle, tr("Random"), tr("Shuffle"));
     c.shuffleButton->setFont(namedFont({ QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"),
                                          QStringLiteral("IPAMincho") },
                                        9));
@@ -168,15 +168,15 @@ void MainWindow::buildLayout()
     c.rankCaption = label(this, controls::RankCaption, tr("RANK"), 0x0000FFFF);
     const Control* rankPlaces[] = { &controls::Rank0, &controls::Rank1, &controls::Rank2, &controls::Rank3,
                                     &controls::Rank4 };
-    const QString rankCaptions[] = { tr("EASY"), tr("NORMAL"), tr("HARD"),
+    const QString rankCaptions[] = { tr("EASY"), tr("NORM"), tr("HARD"),
                                      tr("V HARD"), QStringLiteral("? ? ? ? ?") };
     for (size_t i = 0; i < c.rankLabels.size(); ++i)
         c.rankLabels[i] = label(this, *rankPlaces[i], rankCaptions[i], 0x0000FF00);
-    c.bmpFlagBox = flagBox(this, controls::BmpFlag, tr("BMP"));
+    c.bmpFlagBox = flagBox(this, controls::BmpFlag, tr("Pictures (BMP)"));
     c.bmpCaption = label(this, controls::BmpCaption, tr("BMP"), 0x0000FFFF);
     c.playerField = textBox(this, controls::PlayerField, QStringLiteral("3"), tr("Player"), false);
-    c.bpmField = textBox(this, controls::BpmField, {}, tr("BPM"), true);
-    c.midiFlagBox = flagBox(this, controls::MidiFlag, tr("MIDI"));
+    c.bpmField = textBox(this, controls::BpmField, {}, tr("Tempo (BPM)"), true);
+    c.midiFlagBox = flagBox(this, controls::MidiFlag, tr("MIDI file"));
     c.midiCaption = label(this, controls::MidiCaption, tr("MIDI"), 0x0000FFFF);
     c.levelCaption = label(this, controls::LevelCaption, tr("LEVEL"), 0x0000FFFF);
     c.levelField = textBox(this, controls::LevelField, QStringLiteral("4"), {}, false);
@@ -199,7 +199,7 @@ void MainWindow::buildLayout()
     c.volumeKnob->setMouseTracking(true);
     c.volumeKnob->raise();
     c.minimiseButton = button(this, controls::Minimise, QStringLiteral("__"), {});
-    c.colourButton = button(this, controls::Colour, tr("Col"), {});
+    c.colourButton = button(this, controls::Colour, tr("Clr"), {});
     c.colourButton->setFont(namedFont({ QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
                                         QStringLiteral("IPAGothic") },
                                       8.25));

@@ -50,7 +50,7 @@ std::vector<CatalogueEntry> readCatalogue(const QString& path)
     QXmlStreamReader xml(&file);
     QString context;
     while (!xml.atEnd()) {
-        if (!xml.readNextStartElement())
+        if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == QLatin1String("name")) {
             context = xml.readElementText();
@@ -103,6 +103,7 @@ TEST(Catalogues, AreBuiltIntoTheProgram)
     } cases[] = {
         { Language::Japanese, "再生" },
         { Language::English, "Play" },
+        { Language::Japanese, "再生" },
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(installCatalogue(c.language));
@@ -110,6 +111,7 @@ TEST(Catalogues, AreBuiltIntoTheProgram)
     }
     // The English catalogue says what the code says, as the other unit tests expect.
     EXPECT_TRUE(installCatalogue(Language::English));
+    EXPECT_EQ(QCoreApplication::translate("songrack::MainWindow", "Play"), QStringLiteral("Play"));
 }
 
 } // namespace

@@ -406,7 +406,7 @@ TEST_F(Playback, ASongIsOverOnlyOnceItsWindowHasShownAndTheStartHasALimit)
         if (c.messages) {
             EXPECT_TRUE(g.dialogs.messages[0].contains(QLatin1String("/opt/songrack/chartplay.exe")))
                 << g.dialogs.messages[0].toStdString();
-            EXPECT_TRUE(g.dialogs.messages[0].contains(QLatin1String("60 seconds")));
+            EXPECT_TRUE(g.dialogs.messages[0].contains(QStringLiteral("60 秒")));
             EXPECT_EQ(g.w().ui().playButton->toolTip(), QStringLiteral("再生"));
         }
     }

@@ -126,8 +126,8 @@ TEST(Startup, AFileThatCannotBeLoadedIsNamedWithItsReasonAndEndsWithStatusOne)
     } cases[] = {
         { setup.pathOf("missing.spq"), "No such file or directory" },
         { setup.pathOf("folder.spq"), "Is a directory" },
-        { empty.fileName(), "no songs" },
-        { partial, "no songs" },
+        { empty.fileName(), "曲がありません" },
+        { partial, "曲がありません" },
     };
     for (const auto& c : cases) {
         MainWindowHarness h;
@@ -135,7 +135,7 @@ TEST(Startup, AFileThatCannotBeLoadedIsNamedWithItsReasonAndEndsWithStatusOne)
         EXPECT_FALSE(h.w().isVisible());
         ASSERT_EQ(h.dialogs.messages.size(), 1);
         EXPECT_TRUE(h.dialogs.messages[0].contains(c.path)) << h.dialogs.messages[0].toStdString();
-        EXPECT_TRUE(h.dialogs.messages[0].contains(QLatin1String(c.reason))) << h.dialogs.messages[0].toStdString();
+        EXPECT_TRUE(h.dialogs.messages[0].contains(QString::fromUtf8(c.reason))) << h.dialogs.messages[0].toStdString();
     }
 }
 
