@@ -138,8 +138,7 @@ void MainWindow::buildLayout()
     c.listPanelButton = button(this, controls::ListPanelButton, QStringLiteral(">"), tr("Show the list"));
 
     // Mode row.
-    c.playerPanelButton = button(this, controls::PlayerPanelButton, tr("More↓"),
-                                 tr("Show the player panel"));
+    c.playerPanelButton = button(this, controls::PlayerPanelButton, tr("More↓"), tr("Show the player panel"));
     c.shuffleButton = button(this, controls::Shuffle, tr("Random"), tr("Shuffle"));
     c.shuffleButton->setFont(namedFont({ QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"),
                                          QStringLiteral("IPAMincho") },
@@ -158,8 +157,7 @@ void MainWindow::buildLayout()
     c.detailsBand = band(this, controls::DetailsBand);
     const Control* captionPlaces[] = { &controls::TitleCaption, &controls::GenreCaption, &controls::ArtistCaption,
                                        &controls::BpmCaption, &controls::PlayerCaption };
-    const QString captions[] = { tr("TITLE"), tr("GENRE"), tr("ARTIST"),
-                                 tr("BPM"), tr("PLAYER") };
+    const QString captions[] = { tr("TITLE"), tr("GENRE"), tr("ARTIST"), tr("BPM"), tr("PLAYER") };
     for (size_t i = 0; i < c.detailCaptions.size(); ++i)
         c.detailCaptions[i] = label(this, *captionPlaces[i], captions[i], 0x0000FFFF);
     c.titleField = textBox(this, controls::TitleField, QStringLiteral("0123456789"), tr("Title"), true);
@@ -168,8 +166,7 @@ void MainWindow::buildLayout()
     c.rankCaption = label(this, controls::RankCaption, tr("RANK"), 0x0000FFFF);
     const Control* rankPlaces[] = { &controls::Rank0, &controls::Rank1, &controls::Rank2, &controls::Rank3,
                                     &controls::Rank4 };
-    const QString rankCaptions[] = { tr("EASY"), tr("NORM"), tr("HARD"),
-                                     tr("V HARD"), QStringLiteral("? ? ? ? ?") };
+    const QString rankCaptions[] = { tr("EASY"), tr("NORM"), tr("HARD"), tr("V HARD"), QStringLiteral("? ? ? ? ?") };
     for (size_t i = 0; i < c.rankLabels.size(); ++i)
         c.rankLabels[i] = label(this, *rankPlaces[i], rankCaptions[i], 0x0000FF00);
     c.bmpFlagBox = flagBox(this, controls::BmpFlag, tr("Pictures (BMP)"));
