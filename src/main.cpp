@@ -63,8 +63,13 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
         return;
     if (type == QtFatalMsg && displayUnreachable) {
         const QByteArray display = qgetenv("DISPLAY");
-        std::fprintf(stderr, "songrack: cannot open the X display \"%s\": %s\n", display.constData(),
-                     display.isEmpty() ? "DISPLAY is not set" : "it does not answer");
+        using songrack::translateWithoutApplication;
+        const QString why = display.isEmpty()
+            ? translateWithoutApplication("songrack", QT_TRANSLATE_NOOP("songrack", "DISPLAY is not set"))
+            : translateWithoutApplication("songrack", QT_TRANSLATE_NOOP("songrack", "it does not answer"));
+        const QString line = translateWithoutApplication(
+            "songrack", QT_TRANSLATE_NOOP("songrack", "cannot open the X display \"%1\": %2"));
+        std::fprintf(stderr, "songrack: %s\n", line.arg(QString::fromLocal8Bit(display), why).toLocal8Bit().constData());
         std::fflush(stderr);
         std::_Exit(1);
     }

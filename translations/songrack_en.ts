@@ -33,6 +33,18 @@ which it starts from its own folder. Without a song list it asks for one.
 The whole argument text is the song list&apos;s path, so a path with spaces needs no quotes.
 </translation>
     </message>
+    <message>
+        <source>DISPLAY is not set</source>
+        <translation>DISPLAY is not set</translation>
+    </message>
+    <message>
+        <source>it does not answer</source>
+        <translation>it does not answer</translation>
+    </message>
+    <message>
+        <source>cannot open the X display &quot;%1&quot;: %2</source>
+        <translation>cannot open the X display &quot;%1&quot;: %2</translation>
+    </message>
 </context>
 <context>
     <name>songrack-mklist</name>

@@ -33,6 +33,18 @@ The whole argument text is the song list&apos;s path, so a path with spaces need
 引数の文字列全体がソングリストのパスなので、空白のあるパスも引用符なしで書けます。
 </translation>
     </message>
+    <message>
+        <source>DISPLAY is not set</source>
+        <translation>DISPLAY が設定されていません</translation>
+    </message>
+    <message>
+        <source>it does not answer</source>
+        <translation>応答がありません</translation>
+    </message>
+    <message>
+        <source>cannot open the X display &quot;%1&quot;: %2</source>
+        <translation>X ディスプレイ &quot;%1&quot; を開けません: %2</translation>
+    </message>
 </context>
 <context>
     <name>songrack-mklist</name>

@@ -5,6 +5,15 @@
 #include <QTranslator>
 
 namespace songrack {
+namespace {
+
+QString cataloguePath(Language language)
+{
+    return language == Language::Japanese ? QStringLiteral(":/translations/songrack_ja.qm")
+                                          : QStringLiteral(":/translations/songrack_en.qm");
+}
+
+} // namespace
 
 Language languageFor(const QStringList& uiLanguages)
 {
@@ -26,8 +35,7 @@ bool installCatalogue(Language language)
 {
     static QTranslator translator;
     QCoreApplication::removeTranslator(&translator);
-    const QString file = language == Language::Japanese ? QStringLiteral(":/translations/songrack_ja.qm")
-                                                        : QStringLiteral(":/translations/songrack_en.qm");
+    const QString file = cataloguePath(language);
     // The catalogues are built into the program; without one the texts read
     // as they are written in the code.
     if (!translator.load(file)) {
@@ -43,6 +51,17 @@ Language installSystemCatalogue()
     const Language language = languageFor(QLocale::system().uiLanguages());
     installCatalogue(language);
     return language;
+}
+
+QString translateWithoutApplication(const char* context, const char* text)
+{
+    QTranslator translator;
+    if (translator.load(cataloguePath(languageFor(QLocale::system().uiLanguages())))) {
+        const QString translated = translator.translate(context, text);
+        if (!translated.isEmpty())
+            return translated;
+    }
+    return QString::fromUtf8(text);
 }
 
 } // namespace songrack

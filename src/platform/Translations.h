@@ -25,4 +25,8 @@ bool installCatalogue(Language language);
 // The catalogue the locale asks for (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
 Language installSystemCatalogue();
 
+// A text in the locale's language where there is no application object to
+// hold a catalogue yet; the text is marked with QT_TRANSLATE_NOOP.
+QString translateWithoutApplication(const char* context, const char* text);
+
 } // namespace songrack
