@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -93,6 +95,37 @@ TEST(Catalogues, TranslateEveryTextWithTheSamePlaceholders)
         }
     }
     EXPECT_EQ(sourcesSeen[0], sourcesSeen[1]) << "the catalogues hold different texts";
+}
+
+// A text wrapped for translation in the code but missing from the catalogues
+// would show as the code writes it: the catalogues are read against a fresh
+// lupdate of every source file.
+TEST(Catalogues, HoldEveryTextOfTheCode)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fresh = dir.filePath(QStringLiteral("fresh_ja.ts"));
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(SONGRACK_LUPDATE),
+                  { QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
+                    QStringLiteral("@" SONGRACK_TRANSLATED_SOURCES), QStringLiteral("-ts"), fresh });
+    ASSERT_TRUE(lupdate.waitForFinished(60000));
+    ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
+
+    QSet<QString> inTheCode;
+    for (const CatalogueEntry& e : readCatalogue(fresh))
+        inTheCode.insert(e.context + u'\n' + e.source);
+    EXPECT_GT(inTheCode.size(), 50);
+    for (const char* catalogue : { "songrack_ja.ts", "songrack_en.ts" }) {
+        QSet<QString> inTheCatalogue;
+        for (const CatalogueEntry& e : readCatalogue(QStringLiteral(SONGRACK_SOURCE_DIR "/translations/") + catalogue))
+            inTheCatalogue.insert(e.context + u'\n' + e.source);
+        for (const QString& text : inTheCode - inTheCatalogue)
+            ADD_FAILURE() << catalogue << " lacks " << text.toStdString()
+                          << " (cmake --build build --target update_translations)";
+        for (const QString& text : inTheCatalogue - inTheCode)
+            ADD_FAILURE() << catalogue << " holds " << text.toStdString() << ", which the code no longer has";
+    }
 }
 
 TEST(Catalogues, AreBuiltIntoTheProgram)
