@@ -7,6 +7,7 @@
 #include "platform/PointerControl.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/UserDialogs.h"
+#include "platform/WindowEvents.h"
 #include "platform/WindowLister.h"
 #include "platform/WindowManager.h"
 #include "songlist/Cp932.h"
@@ -22,6 +23,7 @@ namespace {
 
 struct QuietPlatform : ProcessLauncher, WindowLister, Mixer, PointerControl, WindowManager, UserDialogs {
     QString start(const QString&, const QStringList&, int) override { return {}; }
+    QString unfitReason(const QString&) const override { return {}; }
     QList<TitledWindow> topLevelWindows() override { return {}; }
     std::optional<QString> titleOf(WindowId) override { return std::nullopt; }
     int deviceCount() override { return 0; }
@@ -39,10 +41,12 @@ struct QuietPlatform : ProcessLauncher, WindowLister, Mixer, PointerControl, Win
     QMargins frameExtents(QWidget*) override { return { 1, 20, 1, 4 }; }
     void startMove(QWidget*) override {}
     QString openFileName(QWidget*, const QString&) override { return {}; }
+    QString existingFolder(QWidget*) override { return {}; }
     void message(QWidget*, const QString&) override {}
 
-    Platform platform() { return { *this, *this, *this, *this, *this, *this, clock }; }
+    Platform platform() { return { *this, *this, *this, *this, *this, *this, clock, windowEvents }; }
     SteadyClock clock;
+    NoWindowEvents windowEvents;
 };
 
 // A list of 999 records with Japanese titles, genres and artists.
@@ -69,13 +73,21 @@ QString writeList(const QTemporaryDir& dir)
     return path;
 }
 
-void BM_ReadAndDecode999Records(benchmark::State& state)
+// Record by record, as details and play read them; from the file, or from
+// the same bytes in memory as a list made from a folder is kept.
+void readAndDecode999Records(benchmark::State& state, bool inMemory)
 {
     QTemporaryDir dir;
     const QString path = writeList(dir);
+    QFile bytesOnDisk(path);
+    bytesOnDisk.open(QIODevice::ReadOnly);
+    const QByteArray bytes = bytesOnDisk.readAll();
     for (auto _ : state) {
         SongListFile file;
-        file.open(path);
+        if (inMemory)
+            file.openBytes(bytes);
+        else
+            file.open(path);
         SongRecord record;
         int n = 0;
         while (file.read(n + 1, &record))
@@ -83,7 +95,12 @@ void BM_ReadAndDecode999Records(benchmark::State& state)
         benchmark::DoNotOptimize(n);
     }
 }
+
+void BM_ReadAndDecode999Records(benchmark::State& state) { readAndDecode999Records(state, false); }
 BENCHMARK(BM_ReadAndDecode999Records)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAndDecode999RecordsFromMemory(benchmark::State& state) { readAndDecode999Records(state, true); }
+BENCHMARK(BM_ReadAndDecode999RecordsFromMemory)->Unit(benchmark::kMillisecond);
 
 // The whole start-up sequence on a 999-song list, up to the window being shown.
 void BM_StartUpWith999Songs(benchmark::State& state)

@@ -34,6 +34,7 @@ test_packages=(
   libfile-mimeinfo-perl  # the mimetype tool xdg-mime asks for file types
   wine wine64          # Windows players run through Wine
   gcc-mingw-w64-x86-64 # builds the Windows stand-in player
+  weston xwayland      # a Wayland desktop: the program and the player through XWayland
 )
 fuzz_packages=(
   clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Takes the README's pictures of the four window states: starts Songrack on
+# Takes the README's pictures of the four window states and of the context
+# menu: starts Songrack on
 # the demo song list inside a private headless desktop (Xvfb + openbox +
 # PulseAudio, see scripts/desktop-session.sh), unfolds the panels with the
 # window's own buttons as a user does, and saves each state with its frame:
 #
 #   scripts/screenshots.sh [OUTPUT_FOLDER] [SONG_LIST]
 #
-# Writes compact.png, player.png, both.png and list.png into OUTPUT_FOLDER
+# Writes compact.png, player.png, both.png, list.png and menu.png (the
+# context menu over the compact window) into OUTPUT_FOLDER
 # (default docs/). SONG_LIST defaults to <build>/demo/demo.spq.
 # The window speaks the language of the locale (LANG, or LANGUAGE, LC_ALL,
 # LC_MESSAGES): Japanese without one; for the English pictures
@@ -55,10 +57,10 @@ if [[ ${1:-} == --inside-desktop ]]; then
     geometry
     xdotool mousemove $((x + $1)) $((y + $2)) click 1
   }
-  shoot() { # the window with its frame, once it has painted everything
+  shoot() { # the window with its frame (or CROP), once it has painted everything
     local name=$1 shot previous='' current
     geometry
-    local crop="$((w + left + right))x$((h + top + bottom))+$((x - left))+$((y - top))"
+    local crop=${2:-"$((w + left + right))x$((h + top + bottom))+$((x - left))+$((y - top))"}
     # Away from the window, so no button shows the mouse over it.
     xdotool mousemove 1000 900
     shot=$(mktemp --suffix=.png)
@@ -89,6 +91,41 @@ if [[ ${1:-} == --inside-desktop ]]; then
   press 27 40  # Command9 "詳細↑"
   wait_outer 404 77
   shoot list.png
+  press 211 15 # Command3 "<"
+  wait_outer 231 77
+  # The context menu at a right press on the background, the set-up item
+  # "プレイヤーを選ぶ…" picked with the keys; the picture takes the window
+  # and the menu together.
+  geometry
+  xdotool mousemove $((x + 58)) $((y + 40)) click 3
+  menu_at() { # sets mx my mw mh of window $1
+    eval "$(xwininfo -id "$1" | awk -F: '
+      /Absolute upper-left X/ { printf "mx=%d\n", $2 }
+      /Absolute upper-left Y/ { printf "my=%d\n", $2 }
+      /^ *Width/ { printf "mw=%d\n", $2 }
+      /^ *Height/ { printf "mh=%d\n", $2 }')"
+  }
+  # Of the program's unnamed windows, the menu is the one whose corner is
+  # where the mouse pressed.
+  menu=''
+  for _ in $(seq 100); do
+    for candidate in $(xdotool search --onlyvisible --pid "$pid" --name '^$' 2>/dev/null); do
+      menu_at "$candidate"
+      if ((mx - x - 58 <= 2 && x + 58 - mx <= 2 && my - y - 40 <= 2 && y + 40 - my <= 2)); then
+        menu=$candidate
+        break 2
+      fi
+    done
+    sleep 0.05
+  done
+  [[ -n $menu ]] || fail "no context menu appeared"
+  xdotool mousemove 1000 900
+  xdotool key Down Down Down Down Down Down
+  menu_at "$menu"
+  right_edge=$((mx + mw > x + w + right ? mx + mw : x + w + right))
+  bottom_edge=$((my + mh > y + h + bottom ? my + mh : y + h + bottom))
+  shoot menu.png "$((right_edge - x + left))x$((bottom_edge - y + top))+$((x - left))+$((y - top))"
+  xdotool key Escape
   exit 0
 fi
 

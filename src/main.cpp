@@ -1,6 +1,7 @@
 #include "app/DesktopPlatform.h"
 #include "app/MainWindow.h"
 #include "app/MprisService.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Translations.h"
 #include "ui/StandardIcons.h"
 
@@ -26,10 +27,17 @@ bool answerInformationalOption(int argc, char** argv)
         QCoreApplication app(argc, argv);
         songrack::installSystemCatalogue();
         const QString help = QCoreApplication::translate(
-            "songrack", "Usage: songrack [SONG-LIST]\n"
-                        "Plays the charts of a song list (.sdt or .spq) one after another in chartplay.exe,\n"
-                        "which it starts from its own folder. Without a song list it asks for one.\n"
-                        "The whole argument text is the song list's path, so a path with spaces needs no quotes.\n");
+            "songrack", "Usage: songrack [SONG-LIST | FOLDER]\n"
+                        "Plays the charts of a song list (.sdt or .spq), or every chart under a folder, one\n"
+                        "after another in the chart player.\n"
+                        "Without a song list it asks for one.\n"
+                        "The whole argument text is the song list's path, so a path with spaces needs no quotes.\n"
+                        "\n"
+                        "The player is the first of these that is there:\n"
+                        "  1. the program named by SONGRACK_PLAYER, when it is not empty;\n"
+                        "  2. chartplay.exe in the config folder ($XDG_CONFIG_HOME/songrack, else ~/.config/songrack);\n"
+                        "  3. chartplay.exe in Songrack's own folder.\n"
+                        "Ctrl+C, SIGTERM and SIGHUP tell the player to quit and end Songrack, as closing its window does.\n");
         std::fputs(help.toLocal8Bit().constData(), stdout);
         return true;
     }
@@ -107,6 +115,11 @@ int main(int argc, char** argv)
     songrack::MainWindow window(platform, arguments, QApplication::applicationDirPath());
     QObject::connect(&window, &songrack::MainWindow::endRequested, &app,
                      [](int status) { QCoreApplication::exit(status); });
+
+    // Ctrl+C, kill and a session's end tell the player to quit as closing
+    // the window does: through the window's close.
+    songrack::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &songrack::TerminationSignals::received, &window, &QWidget::close);
 
     if (const std::optional<int> ended = window.start())
         return *ended;

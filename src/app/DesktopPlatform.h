@@ -7,6 +7,7 @@
 #include "platform/QtUserDialogs.h"
 #include "platform/X11PointerControl.h"
 #include "platform/X11WindowManager.h"
+#include "platform/XcbWindowEvents.h"
 #include "platform/XcbWindowLister.h"
 
 namespace songrack {
@@ -14,7 +15,7 @@ namespace songrack {
 // The real backends the program runs on: processes, X11, the ALSA mixer.
 class DesktopPlatform {
 public:
-    Platform platform() { return { launcher_, windows_, mixer_, pointer_, windowManager_, dialogs_, clock_ }; }
+    Platform platform() { return { launcher_, windows_, mixer_, pointer_, windowManager_, dialogs_, clock_, windowEvents_ }; }
 
 private:
     PosixProcessLauncher launcher_;
@@ -24,6 +25,7 @@ private:
     X11WindowManager windowManager_;
     QtUserDialogs dialogs_;
     SteadyClock clock_;
+    XcbWindowEvents windowEvents_;
 };
 
 } // namespace songrack

@@ -4,10 +4,8 @@
 #include "app/MainWindow.h"
 
 #include "app/Messages.h"
-#include "platform/ProcessLauncher.h"
 #include "platform/UserDialogs.h"
 #include "platform/WindowManager.h"
-#include "playback/PlayerCommand.h"
 #include "ui/ColourDialog.h"
 #include "ui/ControlTable.h"
 #include "ui/Twips.h"
@@ -40,10 +38,15 @@ MainWindow::MainWindow(Platform& platform, QStringList arguments, QString progra
     // frame comes while the controls are made.
     move(twipsToPixels(controls::StartLeft), twipsToPixels(controls::StartTop));
     platform_.windowManager.askFrameExtentsEarly(this);
+    engine_ = new PlaybackEngine(platform_.launcher, platform_.windows, platform_.windowEvents, platform_.clock,
+                                 programDirectoryAtStart_, this);
     buildLayout();
     buildMenu();
     describeForAccessibility();
     connectHandlers();
+    describePlayerInUse();
+    // A song list file or a folder of charts dropped from a file manager opens.
+    setAcceptDrops(true);
     // A window manager may redraw the frame after the window is mapped (a
     // fixed-size window loses its resize handle): keep the outer size.
     platform_.windowManager.onFrameChange(this, [this] {
@@ -83,10 +86,7 @@ void MainWindow::connectHandlers()
     // show the record, they do not change it.
     connect(ui_.bmpFlagBox, &QCheckBox::stateChanged, this, [this] { showSelectedDetails(); });
     connect(ui_.midiFlagBox, &QCheckBox::stateChanged, this, [this] { showSelectedDetails(); });
-    connect(ui_.watchTimer, &QTimer::timeout, this, &MainWindow::checkPlayerWindow);
-    startLookTimer_ = new QTimer(this);
-    startLookTimer_->setInterval(100);
-    connect(startLookTimer_, &QTimer::timeout, this, &MainWindow::lookForStartedPlayer);
+    connectEngine();
 
     // A menu item's check mark is the mode's state and its handler reads it
     // before deciding which way to go: undo the toolkit's own toggle first.
@@ -101,7 +101,12 @@ void MainWindow::connectHandlers()
     onChosen(ui_.titleBarItem, &MainWindow::toggleTitleBar);
     onChosen(ui_.playerPanelItem, &MainWindow::togglePlayerPanel);
     onChosen(ui_.listPanelItem, &MainWindow::toggleListPanel);
+    onChosen(ui_.openFolderItem, &MainWindow::openFolderChosen);
+    onChosen(ui_.choosePlayerItem, &MainWindow::choosePlayerChosen);
     onChosen(ui_.exitItem, &MainWindow::exitChosen);
+    // The player in use can change outside the program (a link made by hand,
+    // another copy's choice): its description is taken when the menu opens.
+    connect(ui_.contextMenu, &QMenu::aboutToShow, this, &MainWindow::describePlayerInUse);
 
     // Presses on labels and bands never reach the window background; the
     // ones that react run their handlers.
@@ -116,11 +121,6 @@ void MainWindow::connectHandlers()
 }
 
 // ---------------------------------------------------------------- shared steps
-
-QString MainWindow::startCommand(const PlayerCommand& command, int showMode)
-{
-    return platform_.launcher.start(command.program, command.arguments, showMode);
-}
 
 void MainWindow::selectRow(int row)
 {

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "app/MainState.h"
-#include "playback/LaunchWatch.h"
+#include "playback/PlaybackEngine.h"
 #include "platform/Platform.h"
+#include "songlist/FolderScan.h"
 #include "ui/ColourDialog.h"
 #include "ui/NumberListModel.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -23,8 +25,6 @@ class QPushButton;
 class QTimer;
 
 namespace songrack {
-
-struct PlayerCommand;
 
 // The main window's controls, by role. Each carries the object name that
 // ui/ControlTable.h pairs with its role, so it can also be found by name.
@@ -83,6 +83,9 @@ struct MainWindowControls {
     QAction* titleBarItem = nullptr;
     QAction* playerPanelItem = nullptr;
     QAction* listPanelItem = nullptr;
+    QAction* setupSeparator = nullptr;
+    QAction* openFolderItem = nullptr;
+    QAction* choosePlayerItem = nullptr;
     QAction* menuSeparator = nullptr;
     QAction* exitItem = nullptr;
 };
@@ -92,8 +95,10 @@ struct MainWindowControls {
 //
 // Its code is split by concern: MainWindow.cpp wires the controls to their
 // handlers and routes mouse events; MainWindowLayout.cpp builds the
-// controls; MainWindowStartup.cpp loads a song list and ends the program;
-// MainWindowPlayback.cpp plays, stops and watches the player;
+// controls; MainWindowStartup.cpp loads a song list (a file, or a folder read
+// into memory) and ends the program;
+// MainWindowPlayback.cpp passes the playback buttons to the engine and shows
+// what it says; MainWindowSetup.cpp chooses the player;
 // MainWindowDetails.cpp shows a song's details; MainWindowModes.cpp holds the
 // panels, title bar, always-on-top, dragging, the context menu and the
 // colour dialog; MainWindowVolume.cpp the volume knob.
@@ -112,10 +117,24 @@ public:
     std::optional<int> start();
 
     const MainState& state() const { return state_; }
+    // What plays: the window's buttons and the media controls both drive it.
+    PlaybackEngine& engine() { return *engine_; }
+    const PlaybackEngine& engine() const { return *engine_; }
     const MainWindowControls& ui() const { return ui_; }
 
-    // --- start-up and exits
+    // --- start-up, opening lists and folders, and exits
     void openListClicked();
+    // A song list file or a folder of charts, as a drop or the menu gives
+    // it; the current list stays when it cannot be opened.
+    void openChosenPath(const QString& path);
+    void openFolderChosen();
+    // A folder's charts are being read into a song list.
+    bool folderScanRunning() const { return folderScan_ != nullptr; }
+
+    // --- the player
+    void choosePlayerChosen();
+    // The player item's tip: which player a play would start, and why that one.
+    void describePlayerInUse();
     // The window is closing: the player is told to quit, then the program ends.
     void quitPlayerAndEnd();
     void exitChosen();
@@ -123,10 +142,7 @@ public:
     // --- details display
     void showSelectedDetails();
 
-    // --- playback
-    // Starts the song at the current position; false when it could not be
-    // started (play has then stopped with a message).
-    bool playCurrentSong();
+    // --- playback: the buttons' intents, passed to the engine
     void playClicked();
     void stopClicked();
     void scoreClicked();
@@ -136,7 +152,7 @@ public:
     void songDoubleClicked();
     void loopClicked();
     void shuffleClicked();
-    // The watch's tick: is the player's window still there?
+    // The watch's tick, as the engine's timer runs it.
     void checkPlayerWindow();
 
     // --- window modes, gestures and the colour dialog
@@ -191,6 +207,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -207,13 +225,13 @@ private:
     void selectRow(int row);
     void readRecord(int recordIndex);
     void fillLists();
-    QString startCommand(const PlayerCommand& command, int showMode);
-    void stopAfterFailedLaunch(const QString& text);
+    void connectEngine();
     void setPlayButtonTip(const QString& tip);
-    void startPlayCommand(quint64 launch, const PlayerCommand& play);
-    bool playerWindowThere();
-    void lookForStartedPlayer();
-    void showMove();
+    void showPhase(PlaybackEngine::Phase phase);
+    void showLaunch();
+    void showMove(int position);
+    void showLoop(bool loop);
+    void showShuffle(bool shuffle);
     void showContextMenu(const QPoint& globalPos);
     void startWindowDrag();
     QPoint knobOrigin();
@@ -223,6 +241,15 @@ private:
 
     // Start-up pieces.
     QString songListPathFromUser();
+    // Opens a list file, or starts reading a folder; reopening says whether a
+    // list is there to keep when this one fails.
+    std::optional<int> openSongList(const QString& path, bool reopening);
+    void resetToStartLook();
+    void loadSongList(SongListFile list, const QString& path, const QString& extension);
+    void startFolderScan(const QString& folder, bool atStartUp);
+    void cancelFolderScan();
+    void folderScanFinished(const FolderScan::Result& result);
+    void holdWatchWhile(const std::function<void()>& changeList);
     void endProgram(int status, const QString& message = {});
 
     Platform& platform_;
@@ -236,16 +263,11 @@ private:
     bool knobPlaced_ = false;
     bool firstPaintSeen_ = false;
     bool playerPanelPrepared_ = false;
-    // Launches are numbered so a play that waited for its quit starts only
-    // if nothing was launched or stopped meanwhile.
-    quint64 launchNumber_ = 0;
-    bool launchFailed_ = false;
-    LaunchWatch launchWatch_;
-    // The PLAY window the watch saw last, asked first at the next look.
-    std::optional<quint32> playerWindow_;
-    // Quick looks for the window of a player that has just been started.
-    QTimer* startLookTimer_ = nullptr;
+    PlaybackEngine* engine_ = nullptr;
     QPointer<ColourDialog> colourDialog_;
+    // The folder being read into a song list, if any; a new open cancels it.
+    FolderScan* folderScan_ = nullptr;
+    bool folderScanAtStartUp_ = false;
 };
 
 } // namespace songrack

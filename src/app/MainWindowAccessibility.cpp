@@ -1,7 +1,9 @@
 // What screen readers and other assistive tools hear of the main window:
-// every control has a name in the window's language (the words of its tool
-// tip, or of the caption beside it), the volume knob is a slider with its
-// level, and the hidden helper controls are left out.
+// a control that shows text is named by what it shows and described by its
+// tool tip, one that shows none (a picture button, a check box, the knob and
+// its track) is named by its tool tip, a text field by the caption beside it;
+// the volume knob is a slider with its level, and the hidden helper controls
+// are left out.
 
 #include "app/MainWindow.h"
 #include "volume/KnobMath.h"
@@ -120,9 +122,18 @@ QAccessibleInterface* songrackAccessibleFactory(const QString&, QObject* object)
     return nullptr;
 }
 
+// A control that shows no text is named by its tool tip.
 void nameByToolTip(QWidget* widget)
 {
     widget->setAccessibleName(widget->toolTip());
+}
+
+// A control that shows text is named by that text, which the toolkit reads
+// afresh each time (the position, the count and the panel buttons' arrows
+// change); what it is for is its description: its tool tip, else purpose.
+void describe(QWidget* widget, const QString& purpose = {})
+{
+    widget->setAccessibleDescription(purpose.isEmpty() ? widget->toolTip() : purpose);
 }
 
 // A text field is named by the caption beside it; its tool tip, where it
@@ -145,14 +156,17 @@ void MainWindow::describeForAccessibility()
     Q_UNUSED(installed);
 
     setAccessibleName(QStringLiteral("Songrack"));
-    for (QWidget* w : std::initializer_list<QWidget*> {
-             ui_.previousButton, ui_.playButton, ui_.nextButton, ui_.stopButton, ui_.pictureButton, ui_.scoreButton,
-             ui_.listPanelButton, ui_.playerPanelButton, ui_.shuffleButton, ui_.loopButton, ui_.positionLabel,
-             ui_.songCountLabel, ui_.bmpFlagBox, ui_.midiFlagBox, ui_.openListButton, ui_.volumeTrack,
-             ui_.volumeKnob })
+    for (QWidget* w : std::initializer_list<QWidget*> { ui_.previousButton, ui_.playButton, ui_.nextButton,
+                                                        ui_.stopButton, ui_.openListButton, ui_.bmpFlagBox,
+                                                        ui_.midiFlagBox, ui_.volumeTrack, ui_.volumeKnob })
         nameByToolTip(w);
-    ui_.minimiseButton->setAccessibleName(tr("Minimise"));
-    ui_.colourButton->setAccessibleName(tr("Background colour"));
+    for (QWidget* w : std::initializer_list<QWidget*> { ui_.pictureButton, ui_.scoreButton, ui_.listPanelButton,
+                                                        ui_.playerPanelButton, ui_.shuffleButton, ui_.loopButton,
+                                                        ui_.positionLabel, ui_.songCountLabel })
+        describe(w);
+    // These two have no tool tip to describe them.
+    describe(ui_.minimiseButton, tr("Minimise"));
+    describe(ui_.colourButton, tr("Background colour"));
     ui_.songList->setAccessibleName(tr("List"));
     ui_.volumeKnob->setAccessibleDescription(tr("0 to 65535"));
 

@@ -28,9 +28,9 @@ void MainWindow::showSelectedDetails()
 {
     const int row = ui_.songList->currentRow();
     // No row selected (right after a shuffle rebuild): nothing to show.
-    if (!state_.queue.holds(row))
+    if (!engine_->queue().holds(row))
         return;
-    readRecord(state_.queue.recordIndexAt(row));
+    readRecord(engine_->queue().recordIndexAt(row));
     const SongRecord& record = state_.lastRecord;
 
     ui_.titleField->setText(trimSpaces(record.title));
@@ -47,7 +47,7 @@ void MainWindow::showSelectedDetails()
         ui_.rankLabels[record.rank]->show();
     ui_.bpmField->setText(bpmText(record.bpm));
     ui_.levelField->setText(QString::number(record.level));
-    ui_.positionLabel->setText(QString::number(state_.queue.position() + 1));
+    ui_.positionLabel->setText(QString::number(engine_->queue().position() + 1));
 }
 
 } // namespace songrack

@@ -217,9 +217,8 @@ void MainWindow::buildLayout()
     c.playerWindowSeenBox = place(new QCheckBox(QStringLiteral("Check3"), this), controls::PlayerWindowSeen);
     c.focusSinkButton = button(this, controls::FocusSink, QStringLiteral("Command1"), {});
 
-    c.watchTimer = new QTimer(this);
+    c.watchTimer = engine_->watchTimer();
     c.watchTimer->setObjectName(QLatin1String(controls::WatchTimer.objectName));
-    c.watchTimer->setInterval(2500);
 
     // Start-up sets the compact size before the window is first shown.
     resize(twipsToPixels(controls::DesignWidth), twipsToPixels(controls::DesignHeight));
@@ -263,6 +262,16 @@ void MainWindow::buildMenu()
     ui_.titleBarItem->setChecked(true);
     ui_.playerPanelItem = item(controls::PlayerPanelItem, tr("Player"), true);
     ui_.listPanelItem = item(controls::ListPanelItem, tr("List"), true);
+    // Set-up, seldom used, stands apart from the modes above and from the exit.
+    ui_.setupSeparator = ui_.contextMenu->addSeparator();
+    ui_.setupSeparator->setObjectName(QLatin1String(controls::SetupSeparator.objectName));
+    ui_.openFolderItem = item(controls::OpenFolderItem, tr("Open folder…"), false);
+    const QString folderTip = tr("Opens every chart under a folder, in its subfolders too, as the song list");
+    ui_.openFolderItem->setToolTip(folderTip);
+    ui_.openFolderItem->setStatusTip(folderTip);
+    ui_.choosePlayerItem = item(controls::ChoosePlayerItem, tr("Choose player…"), false);
+    // The player item's tip names the player in use.
+    ui_.contextMenu->setToolTipsVisible(true);
     ui_.menuSeparator = ui_.contextMenu->addSeparator();
     ui_.menuSeparator->setObjectName(QLatin1String(controls::MenuSeparator.objectName));
     ui_.exitItem = item(controls::ExitItem, tr("Exit"), false);

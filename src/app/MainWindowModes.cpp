@@ -51,7 +51,7 @@ void MainWindow::toggleTitleBar()
     platform_.windowManager.setTitleBarVisible(this, show);
     setOuterSizeTwips(outerWidthTwips_,
                       outerHeightTwips_ + (show ? controls::TitleBarHeight : -controls::TitleBarHeight));
-    if (show && state_.playing)
+    if (show && engine_->playing())
         setWindowTitle(state_.lastRecord.title);
 }
 

@@ -1,25 +1,17 @@
-// Play, stop, the player options, previous / next, the end-of-song watch and
-// the shuffle switch.
+// The playback buttons as intents to the engine, and what the engine says
+// shown in the window: the play button's tip, the position, the title bar,
+// the hidden check box, messages.
 
 #include "app/MainWindow.h"
 
 #include "app/Messages.h"
-#include "platform/Clock.h"
-#include "platform/ExecutableKind.h"
-#include "platform/ProcessLauncher.h"
-#include "platform/WindowLister.h"
-#include "playback/PlayerCommand.h"
-#include "playback/PlayerLocation.h"
-#include "playback/PlayerWindowWatch.h"
 #include "ui/ButtonColour.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 #include <vector>
 
 namespace songrack {
@@ -37,19 +29,31 @@ QString startingTip()
 {
     return MainWindow::tr("From the start of this song (waiting for the player to start)");
 }
-// The longest a play waits for the quit before it to end. A Windows
-// player's first run makes Wine's prefix inside the quit command (15 to 20 s
-// measured), and a play started before it ends would be closed by it: for a
-// Windows player the wait is bounded by the start limit instead.
-constexpr int QuitWaitLimitMs = 5000;
-
-int quitWaitLimitMs(const QString& player)
-{
-    if (isWindowsProgram(classifyExecutableFile(player).kind))
-        return static_cast<int>(LaunchWatch::StartLimitMs);
-    return QuitWaitLimitMs;
-}
 } // namespace
+
+void MainWindow::connectEngine()
+{
+    PlaybackEngine* e = engine_;
+    connect(e, &PlaybackEngine::songChosen, this, [this](int position) {
+        ui_.positionLabel->setText(QString::number(position + 1));
+        selectRow(position);
+    });
+    connect(e, &PlaybackEngine::songLaunched, this, &MainWindow::showLaunch);
+    connect(e, &PlaybackEngine::moved, this, &MainWindow::showMove);
+    connect(e, &PlaybackEngine::played, this, &MainWindow::moveFocusToSink);
+    connect(e, &PlaybackEngine::stopped, this, &MainWindow::moveFocusToSink);
+    connect(e, &PlaybackEngine::phaseChanged, this, &MainWindow::showPhase);
+    connect(e, &PlaybackEngine::playerWindowLooked, this, [this](bool found) {
+        // Set only on a change: every change repaints and tells assistive tools.
+        if (ui_.playerWindowSeenBox->isChecked() != found)
+            ui_.playerWindowSeenBox->setChecked(found);
+    });
+    connect(e, &PlaybackEngine::loopChanged, this, &MainWindow::showLoop);
+    connect(e, &PlaybackEngine::shuffleChanged, this, &MainWindow::showShuffle);
+    connect(e, &PlaybackEngine::failed, this, &MainWindow::reportError);
+    connect(e, &PlaybackEngine::warning, this, [](const QString& text) { printError(text); });
+    connect(e, &PlaybackEngine::stateChanged, this, &MainWindow::stateChanged);
+}
 
 // The play button's name for assistive tools follows its tool tip.
 void MainWindow::setPlayButtonTip(const QString& tip)
@@ -58,159 +62,69 @@ void MainWindow::setPlayButtonTip(const QString& tip)
     ui_.playButton->setAccessibleName(tip);
 }
 
-bool MainWindow::playCurrentSong()
+void MainWindow::showPhase(PlaybackEngine::Phase phase)
 {
-    // The quit ends whatever the player is doing; a failure here is told once,
-    // by the play command below.
-    const QString quitFailure = startCommand(quitCommand(state_.programDirectory), ShowMinimized);
-    if (!quitFailure.isEmpty())
-        printError(QStringLiteral("%1: %2").arg(playerProgram(state_.programDirectory), quitFailure));
-
-    const PlayQueue& queue = state_.queue;
-    const int position = queue.position();
-    ui_.positionLabel->setText(QString::number(position + 1));
-    selectRow(position);
-
-    readRecord(queue.currentRecordIndex());
-    if (state_.songListFile.atEnd()) {
-        // The file was cut short since loading: there is no chart to name,
-        // and an empty command would only send the watch round and round.
-        stopAfterFailedLaunch(tr("Cannot play song %1: %2 no longer holds its record (the file was cut short)")
-                                  .arg(position + 1)
-                                  .arg(state_.songListPath));
-        return false;
+    switch (phase) {
+    case PlaybackEngine::Phase::Stopped: setPlayButtonTip(playTip()); break;
+    case PlaybackEngine::Phase::Starting: setPlayButtonTip(startingTip()); break;
+    case PlaybackEngine::Phase::Shown:
+        if (ui_.playButton->toolTip() != restartTip())
+            setPlayButtonTip(restartTip());
+        break;
     }
+}
 
+// The song's title in the title bar, when only the title bar shows it.
+void MainWindow::showLaunch()
+{
     if (!ui_.playerPanelItem->isChecked() && ui_.titleBarItem->isChecked() && !ui_.listPanelItem->isChecked())
         setWindowTitle(state_.lastRecord.title);
-
-    const PlayerCommand play = playCommand(state_.programDirectory, state_.pictureOption, state_.scoreOption,
-                                           state_.lastRecord.chartPath);
-    state_.playerCommand = play.toList();
-    launchWatch_.launchRequested(platform_.clock.nowMs());
-    setPlayButtonTip(startingTip());
-
-    // The play starts once the quit has ended: started together, a quit
-    // that runs late (Wine starts waiting programs in any order) would close
-    // the song that has just begun.
-    const quint64 launch = ++launchNumber_;
-    launchFailed_ = false;
-    QPointer<MainWindow> self(this);
-    platform_.launcher.afterLastStartEnds(quitWaitLimitMs(play.program), [self, launch, play] {
-        if (self)
-            self->startPlayCommand(launch, play);
-    });
-    return !launchFailed_;
 }
 
-void MainWindow::startPlayCommand(quint64 launch, const PlayerCommand& play)
+// After Previous, Next or a song's end: the new position's row is selected
+// and shown.
+void MainWindow::showMove(int position)
 {
-    // A later launch, or Stop, came while the quit was running.
-    if (launch != launchNumber_)
-        return;
-    launchWatch_.launchStarted();
-    const QString failure = startCommand(play, ShowNormal);
-    if (failure.isEmpty()) {
-        startLookTimer_->start();
-        return;
-    }
-    launchFailed_ = true;
-    QString text = tr("Cannot start the player %1: %2").arg(play.program, failure);
-    if (!QFileInfo::exists(play.program))
-        text += QStringLiteral(" (%1)").arg(missingPlayerHint(locatePlayer(state_.programDirectory)));
-    stopAfterFailedLaunch(text);
-    emit stateChanged();
-}
-
-void MainWindow::stopAfterFailedLaunch(const QString& text)
-{
-    // Play stops here rather than racing through the list song after song.
-    state_.playing = false;
-    ui_.watchTimer->stop();
-    startLookTimer_->stop();
-    setPlayButtonTip(playTip());
-    reportError(text);
+    selectRow(position);
+    showSelectedDetails();
+    moveFocusToSink();
 }
 
 void MainWindow::playClicked()
 {
-    setPlayButtonTip(restartTip());
-    if (playCurrentSong()) {
-        state_.playing = true;
-        ui_.watchTimer->start();
-    }
-    moveFocusToSink();
-    emit stateChanged();
+    // While a folder given at start-up is still being read there is nothing to play.
+    if (!loaded_)
+        return;
+    engine_->play();
 }
 
 void MainWindow::stopClicked()
 {
-    ++launchNumber_;
-    state_.queue.rewind();
-    state_.playing = false;
-    ui_.watchTimer->stop();
-    startLookTimer_->stop();
-    const PlayerCommand quit = quitCommand(state_.programDirectory);
-    state_.playerCommand = quit.toList();
-    const QString failure = startCommand(quit, ShowNormal);
-    if (!failure.isEmpty())
-        printError(QStringLiteral("%1: %2").arg(quit.program, failure));
-    setPlayButtonTip(playTip());
-    moveFocusToSink();
-    emit stateChanged();
+    engine_->stop();
 }
-
-namespace {
-
-// A player option switch: the option flips between its two words and the
-// button's colour shows which; the running player is not told.
-void flipOption(QString& option, QPushButton* button, const QString& off, const QString& on,
-                const QColor& onColour, const QColor& offColour)
-{
-    const bool wasOff = option == off;
-    option = wasOff ? on : off;
-    songrack::setBackColour(button, wasOff ? onColour : offColour);
-}
-
-} // namespace
 
 void MainWindow::scoreClicked()
 {
-    flipOption(state_.scoreOption, ui_.scoreButton, QStringLiteral(" -w-"), QStringLiteral(" -w+"),
-               QColor(180, 180, 180), QColor(50, 50, 50));
+    const bool on = engine_->toggleScore();
+    songrack::setBackColour(ui_.scoreButton, on ? QColor(180, 180, 180) : QColor(50, 50, 50));
     moveFocusToSink();
 }
 
 void MainWindow::pictureClicked()
 {
-    flipOption(state_.pictureOption, ui_.pictureButton, QStringLiteral(" -a-"), QStringLiteral(" -a+"),
-               QColor(212, 220, 125), QColor(60, 60, 40));
+    const bool on = engine_->togglePicture();
+    songrack::setBackColour(ui_.pictureButton, on ? QColor(212, 220, 125) : QColor(60, 60, 40));
     moveFocusToSink();
-}
-
-// After Previous or Next: while playing the new song starts (a launch that
-// fails stops play itself), and its row is selected and shown.
-void MainWindow::showMove()
-{
-    if (state_.playing)
-        playCurrentSong();
-    selectRow(state_.queue.position());
-    showSelectedDetails();
-    moveFocusToSink();
-    emit stateChanged();
 }
 
 void MainWindow::previousClicked()
 {
-    state_.queue.previous();
-    showMove();
+    engine_->previous();
 }
 
 void MainWindow::nextClicked()
 {
-    if (state_.queue.next() == PlayQueue::Step::EndOfList)
-        stopClicked();
-    showMove();
+    engine_->next();
 }
 
 void MainWindow::songDoubleClicked()
@@ -219,95 +133,37 @@ void MainWindow::songDoubleClicked()
     // No row selected (right after a shuffle rebuild): nothing to play.
     if (row < 0)
         return;
-    state_.queue.setPosition(row);
-    if (state_.playing)
-        playCurrentSong();
-    emit stateChanged();
+    engine_->playAt(row);
 }
 
 void MainWindow::loopClicked()
 {
-    state_.queue.toggleLoop();
-    songrack::setBackColour(ui_.loopButton, state_.queue.loop() ? QColor(0, 255, 0) : QColor(0, 128, 0));
+    engine_->toggleLoop();
+}
+
+void MainWindow::showLoop(bool loop)
+{
+    songrack::setBackColour(ui_.loopButton, loop ? QColor(0, 255, 0) : QColor(0, 128, 0));
     moveFocusToSink();
-    emit stateChanged();
-}
-
-// Any top-level window whose title begins with PLAY. The window found last
-// is asked first, alone: while a song plays, a tick costs one small round
-// trip instead of a scan of every window on the screen.
-bool MainWindow::playerWindowThere()
-{
-    WindowLister& windows = platform_.windows;
-    if (playerWindow_) {
-        const std::optional<QString> title = windows.titleOf(*playerWindow_);
-        if (title && isPlayerWindowTitle(*title))
-            return true;
-        playerWindow_.reset();
-    }
-    for (const WindowLister::TitledWindow& w : windows.topLevelWindows()) {
-        if (isPlayerWindowTitle(w.title)) {
-            playerWindow_ = w.id;
-            return true;
-        }
-    }
-    return false;
-}
-
-// Between the watch's ticks, while a started player has not shown its window
-// yet: a song shorter than a tick, or one closed at once, is then still
-// counted as shown, and so as over once it is gone. These looks never move
-// play on; only the ticks do.
-void MainWindow::lookForStartedPlayer()
-{
-    if (!state_.playing || !launchWatch_.awaitingWindow()) {
-        startLookTimer_->stop();
-        return;
-    }
-    if (!playerWindowThere())
-        return;
-    launchWatch_.windowSeen();
-    startLookTimer_->stop();
-    setPlayButtonTip(restartTip());
 }
 
 void MainWindow::checkPlayerWindow()
 {
-    const bool found = playerWindowThere();
-    // Set only on a change: every change repaints and tells assistive tools.
-    if (ui_.playerWindowSeenBox->isChecked() != found)
-        ui_.playerWindowSeenBox->setChecked(found);
-
-    switch (launchWatch_.tick(found, platform_.clock.nowMs())) {
-    case LaunchWatch::Verdict::Starting:
-        break;
-    case LaunchWatch::Verdict::Playing:
-        startLookTimer_->stop();
-        if (ui_.playButton->toolTip() != restartTip())
-            setPlayButtonTip(restartTip());
-        break;
-    case LaunchWatch::Verdict::Over:
-        nextClicked();
-        break;
-    case LaunchWatch::Verdict::NeverShown:
-        stopAfterFailedLaunch(tr("The player %1 showed no PLAY window within %2 seconds of being "
-                                 "started, so play has stopped.")
-                                  .arg(state_.playerCommand.value(0))
-                                  .arg(LaunchWatch::StartLimitMs / 1000));
-        emit stateChanged();
-        break;
-    }
+    engine_->tick();
 }
 
 void MainWindow::shuffleClicked()
 {
+    engine_->toggleShuffle();
+}
+
+void MainWindow::showShuffle(bool shuffle)
+{
     ui_.songList->hide();
-    state_.queue.toggleShuffle();
-    songrack::setBackColour(ui_.shuffleButton, state_.queue.shuffle() ? QColor(255, 0, 255) : QColor(128, 0, 128));
+    songrack::setBackColour(ui_.shuffleButton, shuffle ? QColor(255, 0, 255) : QColor(128, 0, 128));
     fillLists();
     ui_.songList->show();
     moveFocusToSink();
-    emit stateChanged();
 }
 
 // The song list and the hidden index list in play order. The rebuild
@@ -315,7 +171,7 @@ void MainWindow::shuffleClicked()
 void MainWindow::fillLists()
 {
     const QSignalBlocker block(ui_.songList);
-    const PlayQueue& queue = state_.queue;
+    const PlayQueue& queue = engine_->queue();
     QStringList titles;
     std::vector<int> indexes;
     indexes.reserve(static_cast<size_t>(queue.songCount()));

@@ -1,18 +1,22 @@
 // Start-up and reopen: the song list is chosen, checked, loaded into the
-// lists and the window opens in its compact look. And the ways out.
+// lists and the window opens in its compact look; a folder of charts is read
+// into a list in memory on a thread of its own; lists and folders dropped or
+// chosen from the menu. And the ways out.
 
 #include "app/MainWindow.h"
 
 #include "app/Messages.h"
-#include "platform/ProcessLauncher.h"
 #include "platform/UserDialogs.h"
-#include "playback/PlayerCommand.h"
 #include "ui/ControlTable.h"
 #include "ui/Twips.h"
 #include "platform/WindowManager.h"
 
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -31,6 +35,12 @@ QString openDialogFilter()
            + MainWindow::tr("*.spq(Songrack list file)") + QStringLiteral("|*.spq");
 }
 
+bool hasSongListExtension(const QString& path)
+{
+    const QString extension = path.right(4).toLower();
+    return extension == QLatin1String(".sdt") || extension == QLatin1String(".spq");
+}
+
 } // namespace
 
 QString MainWindow::songListPathFromUser()
@@ -44,17 +54,28 @@ QString MainWindow::songListPathFromUser()
 
 std::optional<int> MainWindow::start()
 {
-    const bool reopening = loaded_;
-    hide();
-
     QString path = arguments_.join(u' ');
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        hide();
         path = songListPathFromUser();
+    }
     if (path.isEmpty())
         return 0;
+    return openSongList(path, loaded_);
+}
 
-    const QString extension = path.right(4).toLower();
-    if (extension != QLatin1String(".sdt") && extension != QLatin1String(".spq")) {
+std::optional<int> MainWindow::openSongList(const QString& path, bool reopening)
+{
+    // Whatever this open brings, a folder still being read is no longer wanted.
+    cancelFolderScan();
+    // A name that says song list is read as one, even a folder's.
+    if (!hasSongListExtension(path) && QFileInfo(path).isDir()) {
+        startFolderScan(path, !reopening);
+        return std::nullopt;
+    }
+    hide();
+
+    if (!hasSongListExtension(path)) {
         printError(tr("%1: not a song list (the name must end in .sdt or .spq)").arg(path));
         return 2;
     }
@@ -73,6 +94,13 @@ std::optional<int> MainWindow::start()
         return std::nullopt;
     }
 
+    resetToStartLook();
+    loadSongList(std::move(file), path, path.right(4).toLower());
+    return std::nullopt;
+}
+
+void MainWindow::resetToStartLook()
+{
     setWindowTitle(QStringLiteral("Songrack"));
     // A reopen brings the window back to its start-up look together with the
     // check marks, so the marks and the window always agree.
@@ -89,11 +117,12 @@ std::optional<int> MainWindow::start()
     // the sound server (tens of milliseconds, and the sound libraries' few
     // megabytes): the level is read when the panel next unfolds.
     knobPlaced_ = false;
-    state_.pictureOption = QStringLiteral(" -a+");
-    state_.scoreOption = QStringLiteral(" -w+");
-    state_.programDirectory = programDirectoryAtStart_;
+}
 
-    state_.songListFile = std::move(file);
+void MainWindow::loadSongList(SongListFile list, const QString& path, const QString& extension)
+{
+    const bool firstList = !loaded_;
+    state_.songListFile = std::move(list);
     state_.songListPath = path;
     state_.listExtension = extension;
 
@@ -105,21 +134,27 @@ std::optional<int> MainWindow::start()
     QStringList titles = songs.readTitles(PlayQueue::MaxSongs, &cut);
     for (QString& title : titles)
         title = trimSpaces(title);
-    state_.queue.load(static_cast<int>(titles.size()));
+    engine_->load(static_cast<int>(titles.size()),
+                  [this](int recordIndex, SongRecord* record) {
+                      readRecord(recordIndex);
+                      *record = state_.lastRecord;
+                      return !state_.songListFile.atEnd();
+                  },
+                  path);
     {
         const QSignalBlocker block(ui_.songList);
         ui_.songList->clear();
         ui_.songList->addItems(titles);
     }
-    std::vector<int> slotNumbers(static_cast<size_t>(state_.queue.loadedSlots()));
+    std::vector<int> slotNumbers(static_cast<size_t>(engine_->queue().loadedSlots()));
     std::iota(slotNumbers.begin(), slotNumbers.end(), 0);
     ui_.indexRows->setNumbers(std::move(slotNumbers));
-    ui_.songCountLabel->setText(QString::number(state_.queue.songCount()));
+    ui_.songCountLabel->setText(QString::number(engine_->queue().songCount()));
 
     selectRow(0);
-    selectRow(state_.queue.position());
+    selectRow(engine_->queue().position());
     showSelectedDetails();
-    if (!reopening)
+    if (firstList)
         ui_.songList->setFocus();
 
     loaded_ = true;
@@ -134,21 +169,145 @@ std::optional<int> MainWindow::start()
                         .arg(PlayQueue::MaxSongs)
                         .arg(wholeRecords - PlayQueue::MaxSongs));
     }
-    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- folders of charts
+
+void MainWindow::startFolderScan(const QString& folder, bool atStartUp)
+{
+    folderScanAtStartUp_ = atStartUp;
+    folderScan_ = new FolderScan(QFileInfo(folder).absoluteFilePath(), this);
+    connect(folderScan_, &FolderScan::progressed, this,
+            [this](int charts) { ui_.songCountLabel->setText(QString::number(charts)); });
+    connect(folderScan_, &FolderScan::finished, this, &MainWindow::folderScanFinished);
+    ui_.songCountLabel->setText(QStringLiteral("0"));
+    // At start-up the window comes up at once, empty, and fills when the
+    // charts have been read; a person with thousands of charts sees the count
+    // run meanwhile.
+    if (atStartUp) {
+        resetToStartLook();
+        show();
+    }
+    folderScan_->start();
+}
+
+void MainWindow::cancelFolderScan()
+{
+    if (!folderScan_)
+        return;
+    disconnect(folderScan_, nullptr, this, nullptr);
+    folderScan_->abandon();
+    folderScan_ = nullptr;
+    ui_.songCountLabel->setText(QString::number(engine_->queue().songCount()));
+}
+
+void MainWindow::folderScanFinished(const FolderScan::Result& result)
+{
+    folderScan_->deleteLater();
+    folderScan_ = nullptr;
+    for (const QString& warning : result.warnings)
+        printError(warning);
+
+    QString failure;
+    if (!result.errors.isEmpty()) {
+        // The maker names the folder in its errors; the message names it once.
+        failure = result.errors.join(QStringLiteral("; "));
+        const QString namedFolder = result.folder + QStringLiteral(": ");
+        if (failure.startsWith(namedFolder))
+            failure.remove(0, namedFolder.size());
+    } else if (result.songs == 0)
+        failure = tr("%1 holds no charts (*.bms, *.bme, *.bml or *.pms files, in it or in its subfolders)")
+                      .arg(result.folder);
+    if (!failure.isEmpty()) {
+        reportError(tr("Cannot make a song list of the folder %1: %2").arg(result.folder, failure));
+        if (folderScanAtStartUp_ && !loaded_) {
+            endProgram(1);
+            return;
+        }
+        ui_.songCountLabel->setText(QString::number(engine_->queue().songCount()));
+        return;
+    }
+
+    holdWatchWhile([&] {
+        SongListFile list;
+        list.openBytes(result.listBytes);
+        if (!folderScanAtStartUp_)
+            resetToStartLook();
+        loadSongList(std::move(list), result.folder, QString());
+    });
+
+    QStringList notes;
+    if (result.leftOver > 0)
+        notes << tr("%1 holds more charts than a song list can show: the first %2 were loaded and the "
+                                "other %3 were left out. Open one folder of at most %2 charts at a time, or make "
+                                "several lists with songrack-mklist.")
+                     .arg(result.folder)
+                     .arg(PlayQueue::MaxSongs)
+                     .arg(result.leftOver);
+    if (result.skippedPlaces > 0)
+        notes << (result.skippedPlaces == 1
+                      ? tr("1 place under %1 was skipped: folders that cannot be read, links that lead back into "
+                           "the folder, or named pipes, sockets or devices with a chart's name.")
+                            .arg(result.folder)
+                      : tr("%1 places under %2 were skipped: folders that cannot be read, links that lead back into "
+                           "the folder, or named pipes, sockets or devices with a chart's name.")
+                            .arg(result.skippedPlaces)
+                            .arg(result.folder));
+    if (!notes.isEmpty())
+        reportError(notes.join(u'\n'));
+}
+
+void MainWindow::openFolderChosen()
+{
+    const QString folder = platform_.dialogs.existingFolder(this);
+    if (!folder.isEmpty())
+        openChosenPath(folder);
+}
+
+void MainWindow::openChosenPath(const QString& path)
+{
+    if (!QFileInfo(path).isDir() && !hasSongListExtension(path)) {
+        reportError(tr("Cannot open %1: it is neither a song list (the name must end in .sdt or .spq) "
+                                   "nor a folder of charts")
+                        .arg(path));
+        return;
+    }
+    // Chosen in a running window, a list that cannot be loaded never ends the program.
+    holdWatchWhile([&] { openSongList(path, true); });
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    // The drag's source waits for the drop to end: open after it has.
+    const QString path = urls.first().toLocalFile();
+    QTimer::singleShot(0, this, [this, path] { openChosenPath(path); });
 }
 
 void MainWindow::openListClicked()
 {
-    // The watch would read from the closed file: it waits until the new list is in.
-    const bool watching = ui_.watchTimer->isActive();
-    ui_.watchTimer->stop();
-    const std::optional<int> ended = start();
-    if (ended) {
+    std::optional<int> ended;
+    holdWatchWhile([&] { ended = start(); });
+    if (ended)
         endProgram(*ended);
-        return;
-    }
-    if (watching && state_.playing)
-        ui_.watchTimer->start();
+}
+
+void MainWindow::holdWatchWhile(const std::function<void()>& changeList)
+{
+    // The watch would read from a list being replaced: it waits until the new one is in.
+    engine_->holdTicks();
+    changeList();
+    engine_->resumeTicks();
 }
 
 void MainWindow::endProgram(int status, const QString& message)
@@ -160,13 +319,7 @@ void MainWindow::endProgram(int status, const QString& message)
 
 void MainWindow::quitPlayerAndEnd()
 {
-    const PlayerCommand quit = quitCommand(state_.programDirectory.isEmpty() ? programDirectoryAtStart_
-                                                                             : state_.programDirectory);
-    state_.playerCommand = quit.toList();
-    // The close is never refused, not even when the player cannot be started.
-    const QString failure = startCommand(quit, ShowNormal);
-    if (!failure.isEmpty())
-        printError(QStringLiteral("%1: %2").arg(quit.program, failure));
+    engine_->quitPlayer();
     emit endRequested(0);
 }
 

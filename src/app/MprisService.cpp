@@ -95,6 +95,11 @@ MprisService::~MprisService()
     bus_.unregisterObject(ObjectPath);
 }
 
+PlaybackEngine* MprisService::engine() const
+{
+    return window_ ? &window_->engine() : nullptr;
+}
+
 bool MprisService::acceptsCommands() const
 {
     return window_ && !QApplication::activeModalWidget();
@@ -106,11 +111,12 @@ MprisTrack MprisService::currentTrack() const
     if (!window_)
         return track;
     const MainState& s = window_->state();
-    if (s.queue.songCount() <= 0)
+    const PlayQueue& queue = window_->engine().queue();
+    if (queue.songCount() <= 0)
         return track;
 
     // The same record as a launch: through the shuffled order while shuffled.
-    const int recordNumber = s.queue.currentRecordIndex() + 1;
+    const int recordNumber = queue.currentRecordIndex() + 1;
     if (recordNumber < 1)
         return track;
 
@@ -135,10 +141,10 @@ MprisSnapshot MprisService::snapshot() const
     MprisSnapshot now;
     if (!window_)
         return now;
-    const MainState& s = window_->state();
-    now.playing = s.playing;
-    now.shuffle = s.queue.shuffle();
-    now.loop = s.queue.loop();
+    const PlaybackEngine& engine = window_->engine();
+    now.playing = engine.playing();
+    now.shuffle = engine.queue().shuffle();
+    now.loop = engine.queue().loop();
     now.track = currentTrack();
     return now;
 }
@@ -228,12 +234,12 @@ MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService* service)
 
 QString MprisPlayerAdaptor::playbackStatus() const
 {
-    return mprisPlaybackStatus(service_->window() && service_->window()->state().playing);
+    return mprisPlaybackStatus(service_->window() && service_->engine()->playing());
 }
 
 QString MprisPlayerAdaptor::loopStatus() const
 {
-    return mprisLoopStatus(service_->window() && service_->window()->state().queue.loop());
+    return mprisLoopStatus(service_->window() && service_->engine()->queue().loop());
 }
 
 void MprisPlayerAdaptor::setLoopStatus(const QString& status)
@@ -243,23 +249,23 @@ void MprisPlayerAdaptor::setLoopStatus(const QString& status)
         return;
     if (status != QLatin1String("Playlist") && status != QLatin1String("None"))
         return;
-    MainWindow* w = service_->window();
-    if ((status == QLatin1String("Playlist")) != (w->state().queue.loop()))
-        w->loopClicked();
+    PlaybackEngine* e = service_->engine();
+    if ((status == QLatin1String("Playlist")) != e->queue().loop())
+        e->toggleLoop();
 }
 
 bool MprisPlayerAdaptor::shuffle() const
 {
-    return service_->window() && service_->window()->state().queue.shuffle();
+    return service_->window() && service_->engine()->queue().shuffle();
 }
 
 void MprisPlayerAdaptor::setShuffle(bool on)
 {
     if (!service_->acceptsCommands())
         return;
-    MainWindow* w = service_->window();
-    if (on != (w->state().queue.shuffle()))
-        w->shuffleClicked();
+    PlaybackEngine* e = service_->engine();
+    if (on != e->queue().shuffle())
+        e->toggleShuffle();
 }
 
 QVariantMap MprisPlayerAdaptor::metadata() const
@@ -270,45 +276,45 @@ QVariantMap MprisPlayerAdaptor::metadata() const
 void MprisPlayerAdaptor::Next()
 {
     if (service_->acceptsCommands())
-        service_->window()->nextClicked();
+        service_->engine()->next();
 }
 
 void MprisPlayerAdaptor::Previous()
 {
     if (service_->acceptsCommands())
-        service_->window()->previousClicked();
+        service_->engine()->previous();
 }
 
 void MprisPlayerAdaptor::Pause()
 {
     // No pause in the player: the song stops.
-    if (service_->acceptsCommands() && service_->window()->state().playing)
-        service_->window()->stopClicked();
+    if (service_->acceptsCommands() && service_->engine()->playing())
+        service_->engine()->stop();
 }
 
 void MprisPlayerAdaptor::PlayPause()
 {
     if (!service_->acceptsCommands())
         return;
-    MainWindow* w = service_->window();
-    if (w->state().playing)
-        w->stopClicked();
+    PlaybackEngine* e = service_->engine();
+    if (e->playing())
+        e->stop();
     else
-        w->playClicked();
+        e->play();
 }
 
 void MprisPlayerAdaptor::Stop()
 {
     if (service_->acceptsCommands())
-        service_->window()->stopClicked();
+        service_->engine()->stop();
 }
 
 void MprisPlayerAdaptor::Play()
 {
     // Play on the button restarts the song; a media key's Play leaves a
     // playing song alone.
-    if (service_->acceptsCommands() && !service_->window()->state().playing)
-        service_->window()->playClicked();
+    if (service_->acceptsCommands() && !service_->engine()->playing())
+        service_->engine()->play();
 }
 
 void MprisPlayerAdaptor::Seek(qlonglong) {}

@@ -11,6 +11,7 @@
 namespace songrack {
 
 class MainWindow;
+class PlaybackEngine;
 
 // What the desktop's media controls are told about the song at the current
 // position. Read from the window's song list file into a record of its own,
@@ -39,7 +40,7 @@ struct MprisSnapshot {
 };
 
 // Songrack on the session bus: desktop media keys, panel widgets and
-// playerctl drive the player through the same handlers as the buttons.
+// playerctl drive the playback engine, as the window's buttons do.
 //
 // Owns the name org.mpris.MediaPlayer2.songrack (or, when another Songrack
 // already has it, org.mpris.MediaPlayer2.songrack.instance<pid>) and serves
@@ -65,6 +66,8 @@ public:
 
     MprisSnapshot snapshot() const;
     MainWindow* window() const { return window_; }
+    // What the media controls drive: the same engine as the window's buttons.
+    PlaybackEngine* engine() const;
 
     // False while a modal dialog is up: then no button of the window can be
     // pressed either.

@@ -9,6 +9,7 @@ class PointerControl;
 class WindowManager;
 class UserDialogs;
 class Clock;
+class WindowEvents;
 
 // The services the main window calls on. None is owned here: the program
 // passes the real backends, the tests pass fakes.
@@ -20,6 +21,8 @@ struct Platform {
     WindowManager& windowManager;
     UserDialogs& dialogs;
     Clock& clock;
+    // Changes of the PLAY window found, as they happen.
+    WindowEvents& windowEvents;
 };
 
 } // namespace songrack

@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <climits>
+#include <limits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -138,10 +140,69 @@ PosixProcessLauncher::~PosixProcessLauncher()
     for (Waiter& waiter : waiters_)
         delete waiter.limit;
     waiters_.clear();
+    while (!endWatches_.empty())
+        cancelProcessWatch(endWatches_.front().id);
     reapFinished();
     // Children still running are left to run; they are in their own session.
     while (!children_.empty())
         forget(children_.begin()->first);
+}
+
+PosixProcessLauncher::Resolved PosixProcessLauncher::resolve(const QString& program) const
+{
+    Resolved r;
+    if (program.isEmpty()) {
+        r.failure = reasonText(ENOENT);
+        return r;
+    }
+    QString found = program;
+    if (!program.contains(u'/')) {
+        found = findProgramInPath(program, wineProbe_.pathVariable);
+        if (found.isEmpty()) {
+            r.failure = reasonText(ENOENT);
+            return r;
+        }
+    }
+    char resolvedBuffer[PATH_MAX];
+    if (!::realpath(QFile::encodeName(found).constData(), resolvedBuffer)) {
+        r.failure = reasonText(errno);
+        return r;
+    }
+    r.path = QByteArray(resolvedBuffer);
+    r.folder = r.path.left(std::max<qsizetype>(r.path.lastIndexOf('/'), 1));
+
+    const ExecutableInfo info = classifyExecutableFile(QFile::decodeName(r.path));
+    r.kind = info.kind;
+    switch (info.kind) {
+    case ExecutableKind::Elf:
+    case ExecutableKind::Script:
+    // The kernel gives the reason for what could not be read (a folder:
+    // "Permission denied"), as it always has.
+    case ExecutableKind::NotRegular:
+    case ExecutableKind::Unreadable:
+        break;
+    case ExecutableKind::WindowsPe32:
+    case ExecutableKind::WindowsPe64:
+        r.wine = findProgramInPath(QStringLiteral("wine"), wineProbe_.pathVariable);
+        r.failure = wineMissingReason(info.kind, r.wine, wineProbe_);
+        break;
+    default:
+        r.failure = notAProgramReason(info);
+    }
+    return r;
+}
+
+QString PosixProcessLauncher::unfitReason(const QString& program) const
+{
+    const Resolved r = resolve(program);
+    if (!r.failure.isEmpty())
+        return r.failure;
+    // What exec would answer: a folder, a pipe or a device is never run.
+    if (r.kind == ExecutableKind::NotRegular)
+        return reasonText(EACCES);
+    if (!isWindowsProgram(r.kind) && ::access(r.path.constData(), X_OK) != 0)
+        return reasonText(errno);
+    return {};
 }
 
 QString PosixProcessLauncher::start(const QString& program, const QStringList& arguments, int showMode)
@@ -150,54 +211,25 @@ QString PosixProcessLauncher::start(const QString& program, const QStringList& a
     reapFinished();
     lastStartPid_ = 0;
 
-    if (program.isEmpty())
-        return reasonText(ENOENT);
-
-    QString found = program;
-    if (!program.contains(u'/')) {
-        found = findProgramInPath(program, wineProbe_.pathVariable);
-        if (found.isEmpty())
-            return reasonText(ENOENT);
-    }
-    char resolvedBuffer[PATH_MAX];
-    if (!::realpath(QFile::encodeName(found).constData(), resolvedBuffer))
-        return reasonText(errno);
-    const QByteArray resolved(resolvedBuffer);
-    const QByteArray folder = resolved.left(std::max<qsizetype>(resolved.lastIndexOf('/'), 1));
+    const Resolved resolved = resolve(program);
+    if (!resolved.failure.isEmpty())
+        return resolved.failure;
+    const QByteArray& folder = resolved.folder;
 
     // An argument is cut at its first NUL character, as any command line is.
     std::vector<QByteArray> encoded;
     encoded.reserve(arguments.size() + 2);
-    QByteArray executable = resolved;
+    QByteArray executable = resolved.path;
     std::vector<QByteArray> environment;
-    bool windows = false;
-
-    const ExecutableInfo info = classifyExecutableFile(QFile::decodeName(resolved));
-    switch (info.kind) {
-    case ExecutableKind::Elf:
-    case ExecutableKind::Script:
-    // The kernel gives the reason for what could not be read (a folder:
-    // "Permission denied"), as it always has.
-    case ExecutableKind::NotRegular:
-    case ExecutableKind::Unreadable:
-        encoded.push_back(QFile::encodeName(program));
-        break;
-    case ExecutableKind::WindowsPe32:
-    case ExecutableKind::WindowsPe64: {
-        const QString wine = findProgramInPath(QStringLiteral("wine"), wineProbe_.pathVariable);
-        const QString missing = wineMissingReason(info.kind, wine, wineProbe_);
-        if (!missing.isEmpty())
-            return missing;
-        windows = true;
-        executable = QFile::encodeName(wine);
+    const bool windows = isWindowsProgram(resolved.kind);
+    if (windows) {
+        executable = QFile::encodeName(resolved.wine);
         encoded.push_back(executable);
         // Wine needs no execute bit, and the program keeps its own folder.
-        encoded.push_back(resolved);
+        encoded.push_back(resolved.path);
         environment = wineEnvironment(currentEnvironment());
-        break;
-    }
-    default:
-        return notAProgramReason(info);
+    } else {
+        encoded.push_back(QFile::encodeName(program));
     }
     for (const QString& argument : arguments)
         encoded.push_back(QFile::encodeName(argument));
@@ -278,6 +310,66 @@ void PosixProcessLauncher::ended(pid_t pid)
             ids.push_back(waiter.id);
     for (quint64 id : ids)
         fireWaiter(id);
+    ids.clear();
+    for (const EndWatch& watch : endWatches_)
+        if (watch.pid == pid && watch.pidfd < 0)
+            ids.push_back(watch.id);
+    for (quint64 id : ids)
+        fireEndWatch(id);
+}
+
+quint64 PosixProcessLauncher::watchProcessEnd(qint64 pid, std::function<void()> ended)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max() || !QCoreApplication::instance())
+        return 0;
+    EndWatch watch;
+    watch.id = nextEndWatchId_++;
+    watch.pid = static_cast<pid_t>(pid);
+    watch.ended = std::move(ended);
+    const quint64 id = watch.id;
+    // A child's end is told where it is reaped (ended()).
+    if (!children_.count(watch.pid)) {
+        watch.pidfd = openPidfd(watch.pid);
+        if (watch.pidfd >= 0) {
+            watch.notifier = new QSocketNotifier(watch.pidfd, QSocketNotifier::Read);
+            QObject::connect(watch.notifier, &QSocketNotifier::activated, [this, id] { fireEndWatch(id); });
+        } else if (errno == ESRCH) {
+            QTimer::singleShot(0, &pollTimer_, [this, id] { fireEndWatch(id); }); // gone already
+        } else {
+            return 0;
+        }
+    }
+    endWatches_.push_back(std::move(watch));
+    return id;
+}
+
+void PosixProcessLauncher::cancelProcessWatch(quint64 id)
+{
+    for (auto it = endWatches_.begin(); it != endWatches_.end(); ++it) {
+        if (it->id != id)
+            continue;
+        if (it->notifier) {
+            // As in forget(): out of the dispatcher now, deleted later.
+            it->notifier->setEnabled(false);
+            it->notifier->deleteLater();
+        }
+        if (it->pidfd >= 0)
+            ::close(it->pidfd);
+        endWatches_.erase(it);
+        return;
+    }
+}
+
+void PosixProcessLauncher::fireEndWatch(quint64 id)
+{
+    for (const EndWatch& watch : endWatches_) {
+        if (watch.id != id)
+            continue;
+        std::function<void()> ended = watch.ended;
+        cancelProcessWatch(id);
+        ended();
+        return;
+    }
 }
 
 void PosixProcessLauncher::watch(pid_t pid)

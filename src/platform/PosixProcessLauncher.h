@@ -49,11 +49,21 @@ public:
     PosixProcessLauncher& operator=(const PosixProcessLauncher&) = delete;
 
     QString start(const QString& program, const QStringList& arguments, int showMode) override;
+    // The same look-up, link resolution and file kind test as start(), and
+    // for a Windows program the same Wine test; the execute bit is the one
+    // thing only the start itself can tell.
+    QString unfitReason(const QString& program) const override;
 
     // Waits through the pidfd of the last child; without an event loop
     // nothing can wait, so next is called at once. A callback still waiting
     // when the launcher is destroyed is never called.
     void afterLastStartEnds(int limitMs, std::function<void()> next) override;
+
+    // A child of this launcher is watched through its own pidfd (and still
+    // reaped here); any other process through a pidfd of the watch's own.
+    qint64 lastStartedProcess() const override { return lastStartPid_; }
+    quint64 watchProcessEnd(qint64 pid, std::function<void()> ended) override;
+    void cancelProcessWatch(quint64 watch) override;
 
     // Children started and not yet reaped, and the pid of the last one
     // started (0 before the first successful start): for tests and tools.
@@ -64,6 +74,16 @@ public:
     int reapFinished();
 
 private:
+    // What start() learns about a program before spawning anything.
+    struct Resolved {
+        QString failure;
+        QByteArray path;   // the program itself, links resolved
+        QByteArray folder; // where it runs
+        ExecutableKind kind = ExecutableKind::Other;
+        QString wine;      // for a Windows program: the wine that runs it
+    };
+    Resolved resolve(const QString& program) const;
+
     struct Child {
         int pidfd = -1;
         QSocketNotifier* notifier = nullptr;
@@ -75,7 +95,16 @@ private:
         std::function<void()> next;
     };
 
+    struct EndWatch {
+        quint64 id = 0;
+        pid_t pid = 0;
+        int pidfd = -1; // only for a process that is not our child
+        QSocketNotifier* notifier = nullptr;
+        std::function<void()> ended;
+    };
+
     void watch(pid_t pid);
+    void fireEndWatch(quint64 id);
     void forget(pid_t pid);
     bool tryReap(pid_t pid);
     void ended(pid_t pid);
@@ -84,6 +113,8 @@ private:
     std::unordered_map<pid_t, Child> children_;
     std::vector<Waiter> waiters_;
     quint64 nextWaiterId_ = 1;
+    std::vector<EndWatch> endWatches_;
+    quint64 nextEndWatchId_ = 1;
     QTimer pollTimer_;
     pid_t lastPid_ = 0;
     pid_t lastStartPid_ = 0; // 0 when the last start failed

@@ -54,6 +54,11 @@ QString QtUserDialogs::openFileName(QWidget* parent, const QString& filter)
                                         QFileDialog::HideNameFilterDetails);
 }
 
+QString QtUserDialogs::existingFolder(QWidget* parent)
+{
+    return QFileDialog::getExistingDirectory(parent);
+}
+
 void QtUserDialogs::message(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);

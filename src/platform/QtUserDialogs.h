@@ -12,6 +12,7 @@ public:
     // description as it stands and matches its patterns without regard to
     // case, as users of lists named LIST.SDT expect.
     QString openFileName(QWidget* parent, const QString& filter) override;
+    QString existingFolder(QWidget* parent) override;
     // No icon, an OK button, the application's name as the window title and
     // the text shown as plain text (paths may hold '<' and '&').
     void message(QWidget* parent, const QString& text) override;

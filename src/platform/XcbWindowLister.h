@@ -15,14 +15,24 @@ namespace songrack {
 // reach the toolkit's event queue.
 //
 // Top level means: every child of each screen's root window (mapped or not,
-// the only place of withdrawn and never-mapped windows) and every window in
-// the root's _NET_CLIENT_LIST (managed windows, which a reparenting window
-// manager keeps inside its frames, iconified ones included). A window's
-// title is its _NET_WM_NAME (UTF-8), else its WM_NAME (taken as Latin-1);
-// titles end at a NUL and are cut to 255 characters. A scan takes two round
-// trips whatever the number of windows (the tree and client lists, then every
-// title request sent before the first title reply is read), plus one for the
-// atoms when the connection is opened.
+// the only place of withdrawn and never-mapped windows), every window in the
+// root's _NET_CLIENT_LIST (managed windows, which a reparenting window
+// manager keeps inside its frames, iconified ones included), and the client
+// inside each frame that list leaves out: the root child's child that
+// carries WM_STATE. Some window managers keep no such list (Weston's, for
+// XWayland) and then every frame is looked into; a frame that holds a listed
+// client is not. A client is always reported by its own id, never its
+// frame's, so its events and properties can be asked of it. A window's title
+// is its _NET_WM_NAME (UTF-8), else its WM_NAME (taken as Latin-1); titles
+// end at a NUL and are cut to 255 characters.
+//
+// A scan takes at most four round trips whatever the number of windows, each
+// one's requests all sent before the first reply is read: the tree and client
+// lists; every title and the parent of every listed client; WM_STATE and the
+// children of the root children that neither are nor hold a listed client (a
+// window manager's own windows, unmanaged ones, and every frame where there
+// is no list); WM_STATE and the titles of those children. Opening the
+// connection takes one more, for the atoms.
 //
 // titleOf() asks one window's two title properties: one round trip.
 //
@@ -48,6 +58,7 @@ private:
     std::uint32_t netWmName_ = 0;
     std::uint32_t utf8String_ = 0;
     std::uint32_t netClientList_ = 0;
+    std::uint32_t wmState_ = 0;
 };
 
 } // namespace songrack

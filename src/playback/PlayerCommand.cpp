@@ -1,5 +1,6 @@
 #include "playback/PlayerCommand.h"
 
+#include "platform/ExecutableKind.h"
 #include "playback/PlayerLocation.h"
 #include "songlist/SongRecord.h"
 
@@ -19,11 +20,20 @@ PlayerCommand quitCommand(const QString& programDirectory)
 }
 
 PlayerCommand playCommand(const QString& programDirectory, const QString& pictureOption,
-                          const QString& scoreOption, const QString& chartPath)
+                          const QString& scoreOption, const QString& chartPath, const QString& winePrefix)
 {
-    return { playerProgram(programDirectory),
-             { QStringLiteral("-p"), QStringLiteral("-s"), pictureOption.trimmed(), scoreOption.trimmed(),
-               trimTrailingSpaces(chartPath) } };
+    const QString program = playerProgram(programDirectory);
+    QString chart = trimTrailingSpaces(chartPath);
+    QString problem;
+    if (isDrivePath(chart) && !isWindowsProgram(classifyExecutableFile(program).kind)) {
+        const DrivePathMapping mapped = unixPathOfDrivePath(chart, winePrefix);
+        if (mapped.outcome == DrivePathMapping::Outcome::Mapped)
+            chart = mapped.path;
+        problem = mapped.problem;
+    }
+    return { program,
+             { QStringLiteral("-p"), QStringLiteral("-s"), pictureOption.trimmed(), scoreOption.trimmed(), chart },
+             problem };
 }
 
 } // namespace songrack

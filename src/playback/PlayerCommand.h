@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WineDrives.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +13,8 @@ namespace songrack {
 struct PlayerCommand {
     QString program;
     QStringList arguments;
+    // Why the command cannot be run (empty when it can), in the user's words.
+    QString problem;
 
     QStringList toList() const { return QStringList { program } + arguments; }
 };
@@ -24,7 +28,12 @@ PlayerCommand quitCommand(const QString& programDirectory);
 // without its leading blank; the chart path is one argument whatever it
 // holds, without the record's filling spaces at its end (they are padding,
 // not part of the file name). Leading and inner spaces stay.
+// A chart path with a drive letter ("D:\BMS\x.bms", from a list made on
+// Windows) goes to a Windows player as it is, for Wine to resolve, and to a
+// Linux player as the folder the Wine prefix (winePrefix) maps the drive to;
+// a drive the prefix does not map is the command's problem.
 PlayerCommand playCommand(const QString& programDirectory, const QString& pictureOption,
-                          const QString& scoreOption, const QString& chartPath);
+                          const QString& scoreOption, const QString& chartPath,
+                          const QString& winePrefix = winePrefixFolder());
 
 } // namespace songrack

@@ -87,4 +87,9 @@ QString missingPlayerHint(const PlayerLocation& location)
                                        "put a player there, link one as %1, or name it in SONGRACK_PLAYER").arg(userPlace);
 }
 
+QString cannotStartPlayer(const QString& program, const QString& reason)
+{
+    return QCoreApplication::translate("songrack::PlayerLocation", "Cannot start the player %1: %2").arg(program, reason);
+}
+
 } // namespace songrack

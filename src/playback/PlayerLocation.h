@@ -41,4 +41,7 @@ PlayerLocation locatePlayer(const QString& programDirectory);
 // there: how to name another one.
 QString missingPlayerHint(const PlayerLocation& location);
 
+// Why a player cannot be started, said the same way at launch and when one is chosen.
+QString cannotStartPlayer(const QString& program, const QString& reason);
+
 } // namespace songrack

@@ -13,13 +13,23 @@
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
+#include <cstdint>
 #include <cstring>
 #include <map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace songrack {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 int base36Digit(char c)
 {
@@ -40,12 +50,26 @@ int hexDigit(char c)
 
 // Strict UTF-8 (no overlongs, no surrogates). Returns whether any byte was
 // outside ASCII through nonAscii.
-bool isUtf8(const QByteArray& bytes, bool* nonAscii)
+bool isUtf8(const char* begin, const char* stop, bool* nonAscii)
 {
     *nonAscii = false;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto* end = p + bytes.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(begin);
+    const auto* end = reinterpret_cast<const unsigned char*>(stop);
     while (p < end) {
+        // Charts are mostly ASCII: many bytes at a time while no high bit is set.
+#if defined(__SSE2__)
+        while (end - p >= 16 && !_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))))
+            p += 16;
+#endif
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p >= end)
+            break;
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;
@@ -79,6 +103,57 @@ bool isUtf8(const QByteArray& bytes, bool* nonAscii)
         p += extra + 1;
     }
     return true;
+}
+
+// Where the line starting at p ends: at the first '\n' or '\r'. Sets
+// highBit when a byte on the way is outside ASCII. Sixteen bytes at a time:
+// charts hold thousands of short lines, and most hold no byte outside ASCII.
+const char* lineBreak(const char* p, const char* end, bool* highBit)
+{
+#if defined(__SSE2__)
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, carriageReturn))));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if (found) {
+            if (high & ((found & -found) - 1))
+                *highBit = true;
+            return p + __builtin_ctz(found);
+        }
+        if (high)
+            *highBit = true;
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '\n' && *p != '\r') {
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            *highBit = true;
+        ++p;
+    }
+    return p;
+}
+
+std::string_view view(QByteArrayView v) { return {v.data(), static_cast<size_t>(v.size())}; }
+
+QByteArrayView trimmedView(QByteArrayView v)
+{
+    while (!v.isEmpty() && std::isspace(static_cast<unsigned char>(v.front())))
+        v = v.sliced(1);
+    while (!v.isEmpty() && std::isspace(static_cast<unsigned char>(v.back())))
+        v.chop(1);
+    return v;
+}
+
+// The headers a song list record is made from (besides #BMPxx).
+bool isRecordHeader(std::string_view name)
+{
+    static constexpr std::string_view names[] = {"TITLE", "GENRE", "ARTIST", "PLAYLEVEL", "PLAYER",
+                                                 "RANK", "BPM", "MIDIFILE", "STAGEFILE"};
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](std::string_view n) { return n.size() == name.size() && n[0] == name[0] && n == name; });
 }
 
 bool parsePositive(const QByteArray& text, double* value)
@@ -142,7 +217,7 @@ double timeInMeasure(const MeasureTiming& m, double position)
 
 } // namespace
 
-QString ChartFile::load(const QString& path)
+QString ChartFile::load(const QString& path, Reading reading)
 {
     const RegularFileRead file = readRegularFile(path, MaxFileSize, WhenLarger::Refuse);
     switch (file.outcome) {
@@ -157,33 +232,26 @@ QString ChartFile::load(const QString& path)
     case RegularFileRead::Outcome::TooLarge:
         return QCoreApplication::translate("songrack::ChartFile", "too large for a chart (%1 bytes)").arg(file.size);
     }
-    const QByteArray& bytes = file.bytes;
-
-    if (!parse(bytes))
+    if (!parse(file.bytes, reading))
         return QCoreApplication::translate("songrack::ChartFile", "holds no chart lines");
     return {};
 }
 
-bool ChartFile::parse(const QByteArray& input)
+bool ChartFile::parse(const QByteArray& input, Reading reading)
 {
+    const bool whole = reading == Reading::Whole;
     encoding_ = Encoding::Ascii;
     headers_.clear();
     notes_.clear();
     length_ = 0.0;
     maxMeasure_ = -1;
+    text_ = whole ? QByteArray() : input;
+    pictures_.assign(whole ? 0 : 36 * 36, Span{});
 
-    QByteArray bytes = input;
-    bool bom = false;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes.remove(0, 3);
-        bom = true;
-    }
-    bool nonAscii = false;
-    const bool utf8 = isUtf8(bytes, &nonAscii);
-    if (bom || (utf8 && nonAscii))
-        encoding_ = Encoding::Utf8;
-    else if (nonAscii)
-        encoding_ = Encoding::ShiftJis;
+    const bool bom = input.startsWith("\xEF\xBB\xBF");
+    const char* const begin = input.constData() + (bom ? 3 : 0);
+    const char* const end = input.constData() + input.size();
+    bool highBit = false; // line breaks are ASCII: the lines see every byte
 
     // #IF nesting: for each open block, whether it is taken and whether one
     // of its branches was taken already.
@@ -195,27 +263,26 @@ bool ChartFile::parse(const QByteArray& input)
     const auto active = [&] {
         return std::all_of(branches.begin(), branches.end(), [](const Branch& b) { return b.taken; });
     };
+    const auto isOne = [](QByteArrayView value) { return view(trimmedView(value)) == "1"; };
 
     std::vector<Object> objects;
     bool sawLine = false;
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        qsizetype end = pos;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-            ++end;
-        QByteArray line = bytes.mid(pos, end - pos);
-        pos = end + 1;
-        if (end < bytes.size() && bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n')
-            ++pos;
+    const char* next = begin;
+    while (next < end) {
+        const char* p = next;
+        const char* stop = lineBreak(p, end, &highBit);
+        next = stop + 1;
+        if (stop < end && *stop == '\r' && next < end && *next == '\n')
+            ++next;
 
-        qsizetype first = 0;
-        while (first < line.size() && (line[first] == ' ' || line[first] == '\t'))
-            ++first;
-        if (first >= line.size() || line[first] != '#')
+        while (p < stop && (*p == ' ' || *p == '\t'))
+            ++p;
+        if (p >= stop || *p != '#')
             continue;
-        line = line.mid(first + 1);
-        while (!line.isEmpty() && isBlank(line.back()))
-            line.chop(1);
+        ++p;
+        while (stop > p && isBlank(stop[-1]))
+            --stop;
+        const QByteArrayView line(p, stop - p);
 
         // Object line: three digits, two base-36 digits, a colon.
         if (line.size() >= 6 && line[5] == ':' && std::isdigit(static_cast<unsigned char>(line[0]))
@@ -223,12 +290,12 @@ bool ChartFile::parse(const QByteArray& input)
             && std::isdigit(static_cast<unsigned char>(line[2])) && base36Digit(line[3]) >= 0
             && base36Digit(line[4]) >= 0) {
             sawLine = true;
-            if (!active())
+            if (!whole || !active())
                 continue;
             Object o;
             o.measure = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
             o.channel = base36Digit(line[3]) * 36 + base36Digit(line[4]);
-            o.data = line.mid(6).trimmed();
+            o.data = trimmedView(line.sliced(6)).toByteArray();
             objects.push_back(std::move(o));
             continue;
         }
@@ -236,26 +303,36 @@ bool ChartFile::parse(const QByteArray& input)
         qsizetype nameEnd = 0;
         while (nameEnd < line.size() && line[nameEnd] != ' ' && line[nameEnd] != '\t')
             ++nameEnd;
-        const QByteArray name = line.left(nameEnd).toUpper();
-        if (name.isEmpty())
+        if (nameEnd == 0)
             continue;
-        const QByteArray value = nameEnd < line.size() ? line.mid(nameEnd + 1) : QByteArray();
         sawLine = true;
+        const QByteArrayView value = nameEnd < line.size() ? line.sliced(nameEnd + 1) : QByteArrayView();
+        // The names that matter are short: those are compared in upper case
+        // without a copy on the heap.
+        char upper[16];
+        const bool shortName = nameEnd <= qsizetype(sizeof upper);
+        if (shortName)
+            for (qsizetype i = 0; i < nameEnd; ++i)
+                upper[i] = asciiUpper(line[i]);
+        const std::string_view name = shortName ? std::string_view(upper, size_t(nameEnd)) : std::string_view();
+        // The first letter alone first: the name was just written byte by
+        // byte, and a wider read of it at once stalls.
+        const auto is = [&](std::string_view word) { return name.size() == word.size() && name[0] == word[0] && name == word; };
 
-        if (name == "IF") {
-            const bool take = value.trimmed() == "1";
+        if (is("IF")) {
+            const bool take = isOne(value);
             branches.push_back({take, take});
             continue;
         }
-        if (name == "ELSEIF") {
+        if (is("ELSEIF")) {
             if (!branches.empty()) {
                 Branch& b = branches.back();
-                b.taken = !b.anyTaken && value.trimmed() == "1";
+                b.taken = !b.anyTaken && isOne(value);
                 b.anyTaken = b.anyTaken || b.taken;
             }
             continue;
         }
-        if (name == "ELSE") {
+        if (is("ELSE")) {
             if (!branches.empty()) {
                 Branch& b = branches.back();
                 b.taken = !b.anyTaken;
@@ -263,15 +340,31 @@ bool ChartFile::parse(const QByteArray& input)
             }
             continue;
         }
-        if (name == "ENDIF" || (name == "END" && value.trimmed().toUpper() == "IF")) {
+        if (is("ENDIF")
+            || (is("END") && trimmedView(value).toByteArray().toUpper() == "IF")) {
             if (!branches.empty())
                 branches.pop_back();
             continue;
         }
         if (!active())
             continue;
-        headers_.insert(name, value);
+        if (whole) {
+            headers_.insert(line.first(nameEnd).toByteArray().toUpper(), value.toByteArray());
+        } else if (name.size() == 5 && name[0] == 'B' && name[1] == 'M' && name[2] == 'P' && base36Digit(name[3]) >= 0
+                   && base36Digit(name[4]) >= 0) {
+            pictures_[static_cast<size_t>(base36Digit(name[3]) * 36 + base36Digit(name[4]))] =
+                Span{value.data() - input.constData(), value.size()};
+        } else if (isRecordHeader(name)) {
+            headers_.insert(QByteArray(name.data(), qsizetype(name.size())), value.toByteArray());
+        }
     }
+
+    bool nonAscii = false;
+    const bool utf8 = highBit && isUtf8(begin, end, &nonAscii);
+    if (bom || (utf8 && nonAscii))
+        encoding_ = Encoding::Utf8;
+    else if (highBit)
+        encoding_ = Encoding::ShiftJis;
 
     computeTiming(objects);
     return sawLine;
@@ -400,6 +493,24 @@ QStringList ChartFile::indexedFiles(const QByteArray& prefix) const
     return files;
 }
 
+namespace {
+
+// Pictures named with one of these extensions may be found with another.
+const QStringList& pictureExtensions()
+{
+    static const QStringList extensions{QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("jpg"),
+                                        QStringLiteral("jpeg"), QStringLiteral("gif")};
+    return extensions;
+}
+
+std::string utf8(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+} // namespace
+
 const QStringList& FolderListings::filesIn(const QString& folderPath)
 {
     auto found = listings_.find(folderPath);
@@ -408,11 +519,114 @@ const QStringList& FolderListings::filesIn(const QString& folderPath)
     return *found;
 }
 
+namespace {
+
+// A file name's stem and extension as QFileInfo splits them: at the last
+// dot (".bmp" is a stem "" with the extension "bmp").
+template <typename Text>
+std::pair<Text, Text> splitFileName(Text name)
+{
+    const auto dot = name.lastIndexOf(u'.');
+    if (dot < 0)
+        return {name, Text()};
+    return {name.first(dot), name.sliced(dot + 1)};
+}
+
+// The regular files of a folder (links to them too), hidden ones included,
+// as QDir::Files | QDir::Hidden lists them; told from the entries' own types
+// where the file system gives them.
+QList<QByteArray> regularFileNames(const QString& folderPath)
+{
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(QFile::encodeName(folderPath).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            regular = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular)
+            names << QByteArray(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+} // namespace
+
+const FolderListings::Index& FolderListings::indexOf(const QString& folderPath)
+{
+    auto found = indexes_.constFind(folderPath);
+    if (found != indexes_.cend())
+        return *found;
+    Index index;
+    for (const QByteArray& bytes : regularFileNames(folderPath)) {
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c > 0 && c < 0x7F; })) {
+            std::string key(bytes.constData(), size_t(bytes.size()));
+            index.exact.insert(key);
+            const size_t dot = key.rfind('.');
+            for (char& c : key)
+                c = asciiLower(c);
+            if (dot == std::string::npos)
+                key += '/';
+            else
+                key[dot] = '/';
+            const size_t stemSize = dot == std::string::npos ? key.size() - 1 : dot;
+            if (pictureExtensions().contains(QLatin1StringView(key.data() + stemSize + 1, qsizetype(key.size() - stemSize - 1))))
+                index.pictureStems.insert(key.substr(0, stemSize));
+            index.stemAndExtension.insert(std::move(key));
+            continue;
+        }
+        const QString entry = QFile::decodeName(bytes);
+        const auto [stem, extension] = splitFileName(QStringView(entry));
+        const QString foldedStem = stem.toString().toCaseFolded();
+        const QString lowerExtension = extension.toString().toLower();
+        index.exact.insert(utf8(entry));
+        index.stemAndExtension.insert(utf8(foldedStem + u'/' + lowerExtension));
+        if (pictureExtensions().contains(lowerExtension))
+            index.pictureStems.insert(utf8(foldedStem));
+    }
+    return *indexes_.emplace(folderPath, std::move(index));
+}
+
+bool FolderListings::Index::holds(const QString& named, bool picture) const
+{
+    if (exact.count(utf8(named)))
+        return true;
+    const auto [stem, extension] = splitFileName(QStringView(named));
+    const QString foldedStem = stem.toString().toCaseFolded();
+    const QString lowerExtension = extension.toString().toLower();
+    if (stemAndExtension.count(utf8(foldedStem + u'/' + lowerExtension)))
+        return true;
+    return picture && pictureExtensions().contains(lowerExtension) && pictureStems.count(utf8(foldedStem));
+}
+
+bool FolderListings::Index::holds(std::string_view asciiName, bool picture) const
+{
+    if (exact.count(asciiName))
+        return true;
+    // "stem/extension" in lower case, built on the stack: this runs for
+    // every picture of every chart.
+    char key[256];
+    if (asciiName.size() >= sizeof key)
+        return holds(QString::fromLatin1(asciiName.data(), qsizetype(asciiName.size())), picture);
+    const size_t dot = asciiName.rfind('.');
+    const size_t stemSize = dot == std::string_view::npos ? asciiName.size() : dot;
+    for (size_t i = 0; i < asciiName.size(); ++i)
+        key[i] = asciiLower(asciiName[i]);
+    key[stemSize] = '/';
+    const size_t keySize = dot == std::string_view::npos ? stemSize + 1 : asciiName.size();
+    if (stemAndExtension.count(std::string_view(key, keySize)))
+        return true;
+    const QLatin1StringView extension(key + stemSize + 1, qsizetype(keySize - stemSize - 1));
+    return picture && pictureExtensions().contains(extension) && pictureStems.count(std::string_view(key, stemSize));
+}
+
 QString ChartFile::locateReferencedFile(const QString& named, const QString& chartFolder, bool picture,
                                         FolderListings* listings)
 {
-    static const QStringList pictureExtensions{QStringLiteral("bmp"), QStringLiteral("png"), QStringLiteral("jpg"),
-                                               QStringLiteral("jpeg"), QStringLiteral("gif")};
     const QString relative = QString(named).replace(u'\\', u'/').trimmed();
     if (relative.isEmpty())
         return {};
@@ -427,7 +641,7 @@ QString ChartFile::locateReferencedFile(const QString& named, const QString& cha
         return {};
     const QString base = wanted.completeBaseName();
     const QString ext = wanted.suffix().toLower();
-    const bool substitutable = picture && pictureExtensions.contains(ext);
+    const bool substitutable = picture && pictureExtensions().contains(ext);
     const QStringList entries =
         listings ? listings->filesIn(parent.absolutePath()) : parent.entryList(QDir::Files | QDir::Hidden);
     QString substitute;
@@ -438,13 +652,49 @@ QString ChartFile::locateReferencedFile(const QString& named, const QString& cha
         const QString candidateExt = candidate.suffix().toLower();
         if (candidateExt == ext)
             return parent.filePath(entry);
-        if (substitutable && substitute.isEmpty() && pictureExtensions.contains(candidateExt))
+        if (substitutable && substitute.isEmpty() && pictureExtensions().contains(candidateExt))
             substitute = parent.filePath(entry);
     }
     return substitute;
 }
 
-QStringList ChartFile::bmpFiles() const { return indexedFiles("BMP"); }
+std::vector<QByteArrayView> ChartFile::rawBmpFiles() const
+{
+    std::vector<QByteArrayView> files;
+    if (pictures_.empty()) {
+        std::map<QByteArray, QByteArrayView> byIndex;
+        for (auto it = headers_.cbegin(); it != headers_.cend(); ++it) {
+            const QByteArray& key = it.key();
+            if (key.size() == 5 && key.startsWith("BMP") && base36Digit(key[3]) >= 0 && base36Digit(key[4]) >= 0)
+                byIndex[key] = trimmedView(it.value());
+        }
+        for (const auto& [key, file] : byIndex)
+            if (!file.isEmpty())
+                files.push_back(file);
+        return files;
+    }
+    for (const Span& span : pictures_) {
+        if (span.size < 0)
+            continue;
+        const QByteArrayView file = trimmedView(QByteArrayView(text_.constData() + span.offset, span.size));
+        if (!file.isEmpty())
+            files.push_back(file);
+    }
+    return files;
+}
+
+QStringList ChartFile::bmpFiles() const
+{
+    if (pictures_.empty())
+        return indexedFiles("BMP");
+    QStringList files;
+    for (const QByteArrayView raw : rawBmpFiles()) {
+        const QString file = decode(raw.toByteArray()).trimmed();
+        if (!file.isEmpty())
+            files << file;
+    }
+    return files;
+}
 QStringList ChartFile::wavFiles() const { return indexedFiles("WAV"); }
 
 } // namespace songrack

@@ -4,6 +4,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace songrack {
@@ -16,8 +19,33 @@ class FolderListings {
 public:
     const QStringList& filesIn(const QString& folderPath);
 
+    // One folder's file names, to tell whether a file named (a name alone,
+    // no folder in it) is there by the rules of
+    // ChartFile::locateReferencedFile without a look at the disk: what a
+    // list maker asks for the hundreds of pictures each chart names.
+    class Index {
+    public:
+        bool holds(const QString& named, bool picture) const;
+        // The same for a name in plain ASCII, as nearly all are.
+        bool holds(std::string_view asciiName, bool picture) const;
+
+    private:
+        friend class FolderListings;
+        struct Hash : std::hash<std::string_view> {
+            using is_transparent = void;
+        };
+        using Names = std::unordered_set<std::string, Hash, std::equal_to<>>;
+        // As UTF-8: the names as they are, "stem/extension" in folded case,
+        // and the folded stems of the pictures.
+        Names exact;
+        Names stemAndExtension;
+        Names pictureStems;
+    };
+    const Index& indexOf(const QString& folderPath);
+
 private:
     QHash<QString, QStringList> listings_;
+    QHash<QString, Index> indexes_;
 };
 
 
@@ -52,14 +80,23 @@ public:
     static constexpr double DefaultBpm = 130.0;
     static constexpr qint64 MaxFileSize = 32 * 1024 * 1024;
 
+    // How much of a chart to keep. A song list record needs a handful of
+    // headers and the pictures' names, while a chart holds hundreds of sound
+    // names and thousands of object lines: the record's reading keeps only
+    // #TITLE, #GENRE, #ARTIST, #PLAYLEVEL, #PLAYER, #RANK, #BPM, #MIDIFILE,
+    // #STAGEFILE and #BMPxx (these through bmpFiles() and rawBmpFiles()
+    // only), and works out no notes and no length. Lines are read by the
+    // same rules either way.
+    enum class Reading { Whole, RecordFields };
+
     // Reads and parses the chart at path. Empty on success; otherwise the
     // reason in the user's words ("No such file or directory", "Is a
     // directory", "holds no chart lines"...).
-    QString load(const QString& path);
+    QString load(const QString& path, Reading reading = Reading::Whole);
 
     // Parses chart text already in memory; replaces whatever was read before.
     // Returns false when the text holds no header or object line at all.
-    bool parse(const QByteArray& bytes);
+    bool parse(const QByteArray& bytes, Reading reading = Reading::Whole);
 
     Encoding encoding() const { return encoding_; }
 
@@ -80,6 +117,10 @@ public:
     // File names the chart refers to, in the order of their indexes.
     QStringList bmpFiles() const;      // #BMPxx
     QStringList wavFiles() const;      // #WAVxx
+    // The #BMPxx names as stored, in the file's encoding, blanks around them
+    // dropped, empty ones left out, in the order of their indexes. They live
+    // as long as the chart does.
+    std::vector<QByteArrayView> rawBmpFiles() const;
 
     double lengthSeconds() const { return length_; }
     int measureCount() const { return maxMeasure_ + 1; }
@@ -110,6 +151,14 @@ private:
 
     Encoding encoding_ = Encoding::Ascii;
     QHash<QByteArray, QByteArray> headers_;
+    // The record's reading keeps #BMPxx as places in the text (indexed by
+    // the base-36 number xx) rather than as headers.
+    struct Span {
+        qsizetype offset = 0;
+        qsizetype size = -1; // -1: no such #BMPxx
+    };
+    QByteArray text_;
+    std::vector<Span> pictures_;
     double length_ = 0.0;
     int maxMeasure_ = -1;
     std::vector<Note> notes_;

@@ -14,8 +14,7 @@
 namespace songrack {
 namespace {
 
-// Reads size bytes at offset, or as many as there are before the end.
-size_t readAt(int fd, off_t offset, char* into, size_t size)
+size_t readFileAt(int fd, off_t offset, char* into, size_t size)
 {
     size_t got = 0;
     while (got < size) {
@@ -34,9 +33,10 @@ size_t readAt(int fd, off_t offset, char* into, size_t size)
 SongListFile::~SongListFile() { close(); }
 
 SongListFile::SongListFile(SongListFile&& other) noexcept
-    : fd_(other.fd_), eof_(other.eof_)
+    : fd_(other.fd_), bytes_(std::move(other.bytes_)), inMemory_(other.inMemory_), eof_(other.eof_)
 {
     other.fd_ = -1;
+    other.inMemory_ = false;
 }
 
 SongListFile& SongListFile::operator=(SongListFile&& other) noexcept
@@ -44,8 +44,11 @@ SongListFile& SongListFile::operator=(SongListFile&& other) noexcept
     if (this != &other) {
         close();
         fd_ = other.fd_;
+        bytes_ = std::move(other.bytes_);
+        inMemory_ = other.inMemory_;
         eof_ = other.eof_;
         other.fd_ = -1;
+        other.inMemory_ = false;
     }
     return *this;
 }
@@ -72,12 +75,32 @@ QString SongListFile::open(const QString& path)
     return {};
 }
 
+void SongListFile::openBytes(QByteArray bytes)
+{
+    close();
+    bytes_ = std::move(bytes);
+    inMemory_ = true;
+}
+
 void SongListFile::close()
 {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    bytes_.clear();
+    inMemory_ = false;
     eof_ = false;
+}
+
+size_t SongListFile::readAt(qint64 offset, char* into, size_t size) const
+{
+    if (fd_ >= 0)
+        return readFileAt(fd_, static_cast<off_t>(offset), into, size);
+    if (!inMemory_ || offset >= bytes_.size())
+        return 0;
+    const size_t got = std::min(size, static_cast<size_t>(bytes_.size() - offset));
+    std::memcpy(into, bytes_.constData() + offset, got);
+    return got;
 }
 
 bool SongListFile::read(int recordNumber, SongRecord* record)
@@ -91,8 +114,8 @@ bool SongListFile::peek(int recordNumber, SongRecord* record) const
 {
     std::array<char, recordlayout::Size> bytes {};
     size_t got = 0;
-    if (fd_ >= 0 && recordNumber >= 1)
-        got = readAt(fd_, static_cast<off_t>(recordNumber - 1) * recordlayout::Size, bytes.data(), bytes.size());
+    if (isOpen() && recordNumber >= 1)
+        got = readAt(static_cast<qint64>(recordNumber - 1) * recordlayout::Size, bytes.data(), bytes.size());
     const bool whole = got == bytes.size();
     if (record)
         *record = SongRecord::decode(bytes);
@@ -103,13 +126,13 @@ QStringList SongListFile::readTitles(int limit, bool* more)
 {
     QStringList titles;
     *more = false;
-    if (fd_ < 0 || limit < 0) {
+    if (!isOpen() || limit < 0) {
         eof_ = true;
         return titles;
     }
     // One record past the limit tells whether there are more.
     std::vector<char> bytes(static_cast<size_t>(limit + 1) * recordlayout::Size);
-    const size_t got = readAt(fd_, 0, bytes.data(), bytes.size());
+    const size_t got = readAt(0, bytes.data(), bytes.size());
     const int whole = static_cast<int>(got / recordlayout::Size);
     *more = whole > limit;
     eof_ = !*more;
@@ -121,6 +144,8 @@ QStringList SongListFile::readTitles(int limit, bool* more)
 
 qint64 SongListFile::wholeRecordCount() const
 {
+    if (inMemory_)
+        return bytes_.size() / recordlayout::Size;
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0)
         return 0;

@@ -2,6 +2,7 @@
 
 #include "songlist/SongRecord.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,8 @@ namespace songrack {
 
 // The song list file, opened for reading only. Records are read by their
 // 1-based record number every time they are needed; nothing is cached.
+// A list made from a folder of charts is never written: it is read from the
+// bytes a file would hold, kept in memory, in exactly the same way.
 class SongListFile {
 public:
     static constexpr int MaxSongs = 999;
@@ -24,8 +27,10 @@ public:
     // the reason in the user's words ("No such file or directory", "Is a
     // directory", "Permission denied"...).
     QString open(const QString& path);
+    // Reads the list from bytes laid out as in a file.
+    void openBytes(QByteArray bytes);
     void close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_ >= 0 || inMemory_; }
 
     // Reads record number n (1-based). A read that finds fewer than 219 bytes
     // sets end of file; the bytes it did find are decoded, the rest reads as
@@ -46,7 +51,12 @@ public:
     qint64 wholeRecordCount() const;
 
 private:
+    // Reads size bytes at offset, or as many as there are before the end.
+    size_t readAt(qint64 offset, char* into, size_t size) const;
+
     int fd_ = -1;
+    QByteArray bytes_;
+    bool inMemory_ = false;
     bool eof_ = false;
 };
 

@@ -4,13 +4,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
+#include <deque>
+#include <set>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace songrack {
 namespace {
@@ -23,6 +27,15 @@ QByteArray chartText(const ChartFile& chart, const QByteArray& name)
         return encodeCp932(chart.header(name));
     return chart.rawHeader(name);
 }
+
+// A name in plain ASCII with no folder in it, which a folder's listing can
+// answer for as it stands.
+bool isPlainName(QByteArrayView name)
+{
+    return std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c <= '~' && c != '\\' && c != '/'; });
+}
+
+bool holdsFolder(const QString& name) { return name.contains(u'/') || name.contains(u'\\'); }
 
 bool parseByte(const QString& text, int* value)
 {
@@ -78,10 +91,35 @@ std::uint8_t SongListMaker::mediaFlag(const QStringList& namedFiles, const QStri
             named << n;
     if (named.isEmpty())
         return 0;
-    for (const QString& n : named)
-        if (ChartFile::locateReferencedFile(n, chartFolder, picture, listings).isEmpty())
+    for (const QString& n : named) {
+        const bool found = listings && !holdsFolder(n)
+            ? listings->indexOf(chartFolder).holds(n.trimmed(), picture)
+            : !ChartFile::locateReferencedFile(n, chartFolder, picture, listings).isEmpty();
+        if (!found)
             return 2;
+    }
     return 1;
+}
+
+std::uint8_t SongListMaker::pictureFlag(const ChartFile& chart, const QString& chartFolder, FolderListings* listings)
+{
+    QStringList others;
+    const QString stage = chart.header("STAGEFILE");
+    if (!stage.trimmed().isEmpty())
+        others << stage;
+    bool plainNamed = false;
+    const FolderListings::Index* folder = listings ? &listings->indexOf(chartFolder) : nullptr;
+    for (const QByteArrayView raw : chart.rawBmpFiles()) {
+        if (folder && isPlainName(raw)) {
+            plainNamed = true;
+            if (!folder->holds(std::string_view(raw.data(), static_cast<size_t>(raw.size())), true))
+                return 2;
+        } else {
+            others << chart.decode(raw.toByteArray());
+        }
+    }
+    const std::uint8_t flag = mediaFlag(others, chartFolder, true, listings);
+    return flag == 0 && plainNamed ? 1 : flag;
 }
 
 QString SongListMaker::encodePath(const QString& absolutePath, QByteArray* out)
@@ -121,11 +159,7 @@ QString SongListMaker::fieldsFromChart(const ChartFile& chart, const QString& ch
     const QString folder = info.absolutePath();
     const QString midi = chart.header("MIDIFILE");
     f.midiFlag = mediaFlag(midi.isEmpty() ? QStringList() : QStringList{midi}, folder, false, listings);
-    QStringList pictures = chart.bmpFiles();
-    const QString stage = chart.header("STAGEFILE");
-    if (!stage.trimmed().isEmpty())
-        pictures.prepend(stage);
-    f.bmpFlag = mediaFlag(pictures, folder, true, listings);
+    f.bmpFlag = pictureFlag(chart, folder, listings);
     *out = f;
     return {};
 }
@@ -198,6 +232,127 @@ QString SongListMaker::fieldsFromDescriptionLine(const QString& line, const QStr
     return {};
 }
 
+namespace {
+
+struct FoundChart {
+    QString path;
+    dev_t device;
+    ino_t inode;
+};
+
+// The charts under a folder, walked with the entries' own types so that no
+// file is opened or even looked at twice: named pipes, sockets and devices
+// are passed over unopened, and a folder is walked once however many links
+// lead to it.
+class FolderWalk {
+public:
+    FolderWalk(const std::function<bool()>& cancelled, const std::function<void(int)>& found)
+        : cancelled_(cancelled), found_(found)
+    {
+    }
+
+    // False when the root itself cannot be read.
+    bool walk(const QString& root)
+    {
+        if (!openFolder(root, true))
+            return false;
+        // Real folders first, then folders reached through links: a link to a
+        // folder the walk passes anyway is passed over, wherever it stands.
+        while (!stopped && (!folders_.empty() || !linked_.empty())) {
+            if (!folders_.empty()) {
+                const QString folder = std::move(folders_.back());
+                folders_.pop_back();
+                openFolder(folder, false);
+            } else {
+                const QString folder = std::move(linked_.front());
+                linked_.pop_front();
+                openFolder(folder, false);
+            }
+        }
+        return true;
+    }
+
+    std::vector<FoundChart> charts;
+    int skipped = 0;
+    bool stopped = false; // cancelled before the end
+
+private:
+    bool openFolder(const QString& path, bool root)
+    {
+        if (cancelled_()) {
+            stopped = true;
+            return true;
+        }
+        DIR* dir = ::opendir(QFile::encodeName(path).constData());
+        struct stat st {};
+        if (!dir || ::fstat(::dirfd(dir), &st) != 0) {
+            if (dir)
+                ::closedir(dir);
+            if (!root)
+                ++skipped;
+            return false;
+        }
+        if (!visited_.insert({st.st_dev, st.st_ino}).second) {
+            ::closedir(dir);
+            ++skipped;
+            return true;
+        }
+        const dev_t device = st.st_dev;
+        const int fd = ::dirfd(dir);
+        const QString prefix = path.endsWith(u'/') ? path : path + u'/';
+        int entries = 0;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (++entries % 256 == 0 && cancelled_()) {
+                stopped = true;
+                break;
+            }
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            unsigned char type = entry->d_type;
+            dev_t entryDevice = device;
+            ino_t inode = entry->d_ino;
+            const bool link = type == DT_LNK;
+            if (link || type == DT_UNKNOWN) {
+                if (::fstatat(fd, name, &st, 0) != 0) {
+                    // A link that leads round in a circle is passed over; one
+                    // that leads nowhere is no place at all.
+                    if (errno == ELOOP)
+                        ++skipped;
+                    continue;
+                }
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
+                entryDevice = st.st_dev;
+                inode = st.st_ino;
+            }
+            const QString entryPath = prefix + QFile::decodeName(name);
+            if (type == DT_DIR) {
+                if (link)
+                    linked_.push_back(entryPath);
+                else
+                    folders_.push_back(entryPath);
+            } else if (SongListMaker::isChartFileName(entryPath)) {
+                if (type == DT_REG) {
+                    charts.push_back({entryPath, entryDevice, inode});
+                    found_(static_cast<int>(charts.size()));
+                } else {
+                    ++skipped;
+                }
+            }
+        }
+        ::closedir(dir);
+        return true;
+    }
+
+    const std::function<bool()>& cancelled_;
+    const std::function<void(int)>& found_;
+    std::vector<QString> folders_;
+    std::deque<QString> linked_;
+    std::set<std::pair<dev_t, ino_t>> visited_;
+};
+
+} // namespace
+
 bool SongListMaker::addFolder(const QString& folder)
 {
     const QFileInfo root(folder);
@@ -213,47 +368,51 @@ bool SongListMaker::addFolder(const QString& folder)
     }
 
     Progress progress;
-    QStringList found;
-    // Folder links are not followed: a link back up would never end.
-    QDirIterator it(root.absoluteFilePath(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!isChartFileName(path))
-            continue;
-        found << path;
-        if (++progress.chartsFound % 50 == 0)
+    const std::function<bool()> cancelled = [this] { return isCancelled && isCancelled(); };
+    const std::function<void(int)> found = [&](int count) {
+        progress.chartsFound = count;
+        if (count % 50 == 0)
             report(progress);
+    };
+    FolderWalk walk(cancelled, found);
+    if (!walk.walk(root.absoluteFilePath())) {
+        errors_ << QCoreApplication::translate("songrack::SongListMaker", "%1: the folder cannot be read").arg(folder);
+        return false;
     }
-    found.sort();
+    skipped_ += walk.skipped;
+    if (walk.stopped)
+        return true; // cancelled while walking: nothing read, nothing to sort
+    std::vector<FoundChart>& charts = walk.charts;
+    std::sort(charts.begin(), charts.end(), [](const FoundChart& a, const FoundChart& b) { return a.path < b.path; });
     report(progress);
 
-    QSet<QString> seen;
-    for (const QString& path : std::as_const(found)) {
+    // A chart reached by two paths (through a link) is listed once, by the
+    // first of them.
+    std::set<std::pair<dev_t, ino_t>> seen;
+    for (const FoundChart& found : charts) {
+        if (cancelled())
+            break;
         ++progress.chartsRead;
         if (progress.chartsRead % 20 == 0)
             report(progress);
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        if (seen.contains(canonical))
+        if (!seen.insert({found.device, found.inode}).second)
             continue;
-        seen.insert(canonical);
         if (writer_.count() >= SongListWriter::MaxRecords) {
             ++leftOver_;
             continue;
         }
         ChartFile chart;
-        const QString loadError = chart.load(path);
+        const QString loadError = chart.load(found.path, ChartFile::Reading::RecordFields);
         if (!loadError.isEmpty()) {
-            warnings_ << QCoreApplication::translate("songrack::SongListMaker",
-                                                     "%1: left out: %2").arg(path, loadError);
+            warnings_ << QCoreApplication::translate("songrack::SongListMaker", "%1: left out: %2").arg(found.path, loadError);
             continue;
         }
         EncodedFields fields;
-        QString error = fieldsFromChart(chart, path, &fields, &listings_);
+        QString error = fieldsFromChart(chart, found.path, &fields, &listings_);
         if (error.isEmpty())
             error = writer_.add(fields);
         if (!error.isEmpty())
-            warnings_ << QCoreApplication::translate("songrack::SongListMaker", "%1: left out: %2").arg(path, error);
+            warnings_ << QCoreApplication::translate("songrack::SongListMaker", "%1: left out: %2").arg(found.path, error);
     }
     report(progress);
     return true;

@@ -45,9 +45,13 @@ public:
     // from the scanning thread while another thread sets what it reads.
     std::function<bool()> isCancelled;
 
-    // Adds the charts found under folder and its subfolders, in path order.
+    // Adds the charts found under folder and its subfolders at any depth, in
+    // path order. Links are followed, but a folder is walked once however
+    // many links lead to it, and a chart reached by two paths is listed once.
     // Returns false (with the reason in errors()) when the folder cannot be
-    // read; a chart that cannot be read is left out with a warning.
+    // read; a chart that cannot be read is left out with a warning. A cancel
+    // (isCancelled) ends it within a folder or a chart, keeping the records
+    // made so far.
     bool addFolder(const QString& folder);
 
     // Adds the records of a description: UTF-8 text, one record per line, ten
@@ -77,6 +81,10 @@ public:
     static std::uint8_t byteFromHeader(const QString& text, std::uint8_t fallback);
     static std::uint8_t mediaFlag(const QStringList& namedFiles, const QString& chartFolder, bool picture,
                                   FolderListings* listings = nullptr);
+    // The BMP flag over #STAGEFILE and every #BMPxx of the chart; with
+    // listings, names in plain ASCII are looked up without being decoded.
+    static std::uint8_t pictureFlag(const ChartFile& chart, const QString& chartFolder,
+                                    FolderListings* listings = nullptr);
     // Empty on success; otherwise why the path cannot be stored.
     static QString encodePath(const QString& absolutePath, QByteArray* out);
     // Empty on success; otherwise why the chart cannot become a record.

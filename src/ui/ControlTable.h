@@ -91,6 +91,9 @@ inline constexpr Control AlwaysOnTopItem { "m_temae", "menu: always on top (常�
 inline constexpr Control TitleBarItem { "m_tb", "menu: title bar (タイトルバー)" };
 inline constexpr Control PlayerPanelItem { "m_play", "menu: player panel (プレイヤー)" };
 inline constexpr Control ListPanelItem { "m_list", "menu: list panel (リスト)" };
+inline constexpr Control SetupSeparator { "br_setup", "menu: separator before the set-up items" };
+inline constexpr Control OpenFolderItem { "m_folder", "menu: open a folder of charts as the song list (フォルダを開く…)" };
+inline constexpr Control ChoosePlayerItem { "m_player", "menu: choose the player program (プレイヤーを選ぶ…)" };
 inline constexpr Control MenuSeparator { "br", "menu: separator" };
 inline constexpr Control ExitItem { "ed", "menu: exit without telling the player (終了)" };
 

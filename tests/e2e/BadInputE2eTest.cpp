@@ -264,6 +264,22 @@ protected:
         }
     }
 
+    // The main window: the message box bears the program's name too, and on
+    // a busy machine it can be on the screen before the main window is.
+    quint64 waitForMainWindow(RunningProgram& app, int timeoutMs = 10000)
+    {
+        quint64 main = 0;
+        desktop::eventually(
+            [&] {
+                for (const quint64 id : app.windows(MainTitle, true))
+                    if (!desktop::property(id, QStringLiteral("_NET_WM_WINDOW_TYPE")).contains(QLatin1String("DIALOG")))
+                        main = id;
+                return main != 0 || !app.running();
+            },
+            timeoutMs);
+        return main;
+    }
+
     void dismiss(quint64 box) { EXPECT_TRUE(desktop::dismissBox(box)) << "the box stayed after Return"; }
 
     // Waits until the player's log holds a line with this event.
@@ -347,7 +363,7 @@ TEST_P(BadInputE2eTest, GivesAClearMessageOrASoundStateAndLeavesTheListAlone)
     }
     case Outcome::Runs:
     case Outcome::PlayRefused: {
-        const quint64 main = app.waitForWindow(MainTitle);
+        const quint64 main = waitForMainWindow(app);
         ASSERT_NE(main, 0u) << "no main window; stderr: " << app.standardError().toStdString();
         if (c.boxText) {
             const quint64 box = waitForBox(app);

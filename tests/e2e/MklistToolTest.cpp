@@ -2,6 +2,7 @@
 // never replacing a list by accident, and --dump. No display needed.
 
 #include "support/Desktop.h"
+#include "support/ScopedEnv.h"
 
 #include "songlist/Cp932.h"
 #include "songlist/SongListFile.h"
@@ -204,6 +205,62 @@ TEST_F(MklistToolTest, RemapMovesWindowsPathsAndKeepsTheSourceList)
         EXPECT_EQ(read(QStringLiteral("old.spq")), oldBytes);
         EXPECT_EQ(read(QStringLiteral("new.spq")), newBytes);
     }
+}
+
+// A list made on Windows, converted through the drives of a Wine prefix laid
+// out as winecfg leaves one; a --remap given beside it wins.
+TEST_F(MklistToolTest, WineDrivesConvertDriveLettersThroughThePrefix)
+{
+    const QString prefix = path(QStringLiteral("prefix"));
+    const QString data = path(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/dosdevices")));
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/drive_c")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../drive_c"), prefix + QStringLiteral("/dosdevices/c:")));
+    ASSERT_TRUE(QFile::link(data, prefix + QStringLiteral("/dosdevices/d:")));
+    const ScopedEnv winePrefix("WINEPREFIX", QFile::encodeName(prefix).constData());
+
+    SongListWriter windowsList;
+    for (const char* chartPath : {"D:\\BMS\\春\\表.bms", "c:/games/x.bms", "Z:\\y.bms", "D:\\BMS\\Other\\o.bms",
+                                  "d:\\top.bms"}) {
+        SongRecord r;
+        r.title = QStringLiteral("曲");
+        r.chartPath = QString::fromUtf8(chartPath);
+        ASSERT_EQ(windowsList.add(r), QString());
+    }
+    const QString old = path(QStringLiteral("old.spq"));
+    ASSERT_EQ(windowsList.write(old, false), QString());
+    const QByteArray oldBytes = read(QStringLiteral("old.spq"));
+    const QString converted = path(QStringLiteral("new.spq"));
+
+    const ToolResult r = mklist({QStringLiteral("--wine-drives"), QStringLiteral("--remap"),
+                                 QStringLiteral("D:\\BMS\\Other=/elsewhere"), QStringLiteral("--remap"),
+                                 QStringLiteral("D:=/remapped"), QStringLiteral("-o"), converted, old});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("record 3: the chart Z:\\y.bms is on drive Z:")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("winecfg's Drives tab")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("4 of 5 chart paths remapped")) << r.err.toStdString();
+    EXPECT_EQ(read(QStringLiteral("old.spq")), oldBytes);
+
+    SongListFile file;
+    ASSERT_EQ(file.open(converted), QString());
+    const QStringList expected{QStringLiteral("/remapped/BMS/春/表.bms"), prefix + QStringLiteral("/drive_c/games/x.bms"),
+                               QStringLiteral("Z:\\y.bms"), QStringLiteral("/elsewhere/o.bms"),
+                               QStringLiteral("/remapped/top.bms")};
+    for (int n = 1; n <= 5; ++n) {
+        SongRecord record;
+        ASSERT_TRUE(file.read(n, &record));
+        EXPECT_EQ(trimSpaces(record.chartPath), expected[n - 1]) << "record " << n;
+    }
+    file.close();
+
+    // Without a --remap, the drive's own folder.
+    const ToolResult plain = mklist({QStringLiteral("--force"), QStringLiteral("--wine-drives"), QStringLiteral("-o"),
+                                     converted, old});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    ASSERT_EQ(file.open(converted), QString());
+    SongRecord first;
+    ASSERT_TRUE(file.read(1, &first));
+    EXPECT_EQ(trimSpaces(first.chartPath), data + QStringLiteral("/BMS/春/表.bms"));
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 // record of what the program asked for: every quit and play command it
 // started, which song each player showed and how each song ended. Nothing
 // here measures time; the waits are bounded and allow for the end-of-song
-// watch, which looks for the PLAY window every 2.5 seconds.
+// watch's fallback, which looks for the PLAY window every 2.5 seconds.
 
 #include "support/RuntimeFolder.h"
 #include "support/Monotonic.h"
@@ -33,6 +33,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <csignal>
 #include <sys/stat.h>
 
 namespace songrack {
@@ -293,16 +294,7 @@ protected:
         window_ = program.waitForWindow(MainTitle);
         ASSERT_NE(window_, 0u) << "no main window; stderr: " << program.standardError().toStdString();
         desktop::frameExtents(window_);
-        Rect last{-1, -1, -1, -1};
-        int still = 0;
-        QElapsedTimer timer;
-        timer.start();
-        while (still < 3 && timer.elapsed() < 5000) {
-            const Rect now = desktop::clientGeometry(window_);
-            still = (now.x == last.x && now.y == last.y && now.width == last.width) ? still + 1 : 0;
-            last = now;
-            QThread::msleep(50);
-        }
+        desktop::waitUntilStill(window_);
     }
 
     // A click in the middle of a button, on the main window brought to the
@@ -413,7 +405,7 @@ protected:
 };
 
 // Play with LOOP off: every song is played to its end and the next one starts
-// at the first tick of the watch after it; past the last song Next wraps and
+// once its window and its process are gone; past the last song Next wraps and
 // Stop sends one more quit. Each launch is a quit followed by the play of
 // that song, and the quit never cuts the song that follows it short.
 TEST_P(PlaybackWholeListTest, PlaysEverySongToItsEndThenStops)
@@ -427,7 +419,7 @@ TEST_P(PlaybackWholeListTest, PlaysEverySongToItsEndThenStops)
     press(LoopButton);
     press(PlayButton);
 
-    // A launch at Play and at each tick after a song ended, then the Stop.
+    // A launch at Play and after each song's end, then the Stop.
     const int commands = 2 * int(songs.size()) + 1;
     const PlayerLog played = waitForRuns(commands, (int(songs.size()) + 1) * WatchMs + 15000);
     ASSERT_TRUE(app.running()) << "stderr: " << app.standardError().toStdString();
@@ -619,6 +611,77 @@ TEST_F(PlaybackE2eTest, NextPreviousAndStopWhilePlaying)
     EXPECT_EQ(end.kinds().right(7), QStringLiteral("q q p q")) << shown(end);
     EXPECT_TRUE(end.allDone()) << shown(end);
     expectNoChildrenLeft();
+}
+
+// ------------------------------------------------------------ signals
+
+struct SignalCase {
+    const char* name;
+    int number;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class PlaybackSignalTest : public PlaybackE2eTest, public ::testing::WithParamInterface<SignalCase> {
+protected:
+    // A song that plays for longer than any test waits, with its window up.
+    void startPlayingALongSong()
+    {
+        ListFixture list;
+        const QString title = QStringLiteral("長い曲");
+        list.add(FixtureRecord::song(title, writeChart(work(QStringLiteral("long.bms")), title, 30)));
+        ASSERT_NO_FATAL_FAILURE(startOn(app, list.writeTo(work(QStringLiteral("long.spq")))));
+        press(PlayButton);
+        const PlayerLog playing = waitForShown(1);
+        ASSERT_EQ(playing.plays().size(), 1) << shown(playing);
+    }
+};
+
+// Ctrl+C, kill and a session's end leave no player behind: the program tells
+// it to quit, as closing the window does, and ends with status 0.
+TEST_P(PlaybackSignalTest, SignalQuitsThePlayerAndEndsWithStatusZero)
+{
+    ASSERT_NO_FATAL_FAILURE(startPlayingALongSong());
+
+    ASSERT_EQ(::kill(pid_t(app.pid()), GetParam().number), 0);
+    ASSERT_TRUE(app.waitForExit(10000)) << "still running after " << GetParam().name;
+    EXPECT_FALSE(app.crashed());
+    EXPECT_EQ(app.exitCode(), 0) << "stderr: " << app.standardError().toStdString();
+
+    // The program has ended: the player logs on its own time.
+    PlayerLog ended;
+    desktop::eventually([&] {
+        ended = log();
+        return ended.runs().size() >= 3 && ended.allDone();
+    }, 10000);
+    ASSERT_EQ(ended.kinds(), QStringLiteral("q p q")) << shown(ended);
+    const PlayerRun& quit = ended.runs().last();
+    EXPECT_EQ(quit.quitResult(), QStringLiteral("quit-ok")) << shown(ended);
+    EXPECT_EQ(ended.plays().last().end(), QStringLiteral("quit %1").arg(quit.pid)) << shown(ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PlaybackSignalTest,
+                         ::testing::Values(SignalCase{"SIGINT", SIGINT}, SignalCase{"SIGTERM", SIGTERM},
+                                           SignalCase{"SIGHUP", SIGHUP}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+// A second signal while the program is quitting ends it at once, with that
+// signal, whatever the quitting is waiting for. Stopped, the program cannot
+// handle the first before the second arrives: both are delivered together
+// when it goes on, before its event loop runs again.
+TEST_F(PlaybackE2eTest, SecondSignalWhileQuittingEndsTheProgramAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startOn(app, shortList()));
+    const pid_t pid = pid_t(app.pid());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(app.waitForExit(10000)) << "still running after two signals";
+    EXPECT_TRUE(app.crashed()) << "ended by the second signal, not by its own exit; status " << app.exitCode();
+    // The first signal's quit never ran.
+    QThread::msleep(500);
+    EXPECT_FALSE(app.playerLog().contains(QStringLiteral("quit-request"))) << app.playerLog().toStdString();
 }
 
 // ------------------------------------------------------------ no player

@@ -52,6 +52,18 @@ protected:
     RunningProgram app;
 };
 
+// --help tells where the player is looked for, in the order it is looked for.
+TEST(StartupHelpTest, HelpNamesThePlayersThreePlacesInTheirOrder)
+{
+    const ToolResult help = runTool(QDir(binDir()).filePath(QStringLiteral("songrack")), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.ok()) << help.err.toStdString();
+    const QString text = QString::fromUtf8(help.out);
+    const qsizetype variable = text.indexOf(QLatin1String("SONGRACK_PLAYER"));
+    const qsizetype config = text.indexOf(QLatin1String("chartplay.exe in the config folder"));
+    const qsizetype own = text.indexOf(QLatin1String("chartplay.exe in Songrack's own folder"));
+    EXPECT_TRUE(variable >= 0 && config > variable && own > config) << text.toStdString();
+}
+
 TEST_F(StartupTest, ShowsTheCompactWindowCaptionedSongrack)
 {
     ASSERT_TRUE(app.start({writeList(QStringLiteral("three.spq"))}));

@@ -31,9 +31,9 @@ const QPoint ColourButtonAt = controls::Colour.centre();
 
 const QString MainTitle = QStringLiteral("^Songrack$");
 
-// The context menu's items, in their order; the separator lies between
-// リスト and 終了.
-enum class Item { AlwaysOnTop, TitleBar, Player, List, Quit };
+// The context menu's items, in their order; separators lie between リスト
+// and フォルダを開く…, and between プレイヤーを選ぶ… and 終了.
+enum class Item { AlwaysOnTop, TitleBar, Player, List, OpenFolder, ChoosePlayer, Quit };
 enum class Choose { ByKeys, ByClick };
 
 const char* itemName(Item item)
@@ -43,6 +43,8 @@ const char* itemName(Item item)
     case Item::TitleBar: return "タイトルバー";
     case Item::Player: return "プレイヤー";
     case Item::List: return "リスト";
+    case Item::OpenFolder: return "フォルダを開く…";
+    case Item::ChoosePlayer: return "プレイヤーを選ぶ…";
     case Item::Quit: return "終了";
     }
     return "?";
@@ -119,16 +121,19 @@ protected:
             << "menu at " << text(at) << ", mouse at " << mouse.x() << "," << mouse.y();
         const int index = int(item);
         if (how == Choose::ByKeys) {
-            // The first Down selects the first item; the separator is skipped.
+            // The first Down selects the first item; separators are skipped.
             QStringList keys;
             for (int i = 0; i <= index; ++i)
                 keys << QStringLiteral("Down");
             keys << QStringLiteral("Return");
             desktop::key(keys.join(QLatin1Char(' ')));
         } else {
-            // Five rows of one height and a thin separator above the last.
-            const double row = at.height / 5.2;
-            const int y = item == Item::Quit ? at.height - int(row / 2) : int((index + 0.5) * row);
+            // Seven rows of one height and two thin separators, each about a
+            // fifth of a row: one above the set-up items, one above the last.
+            const double row = at.height / 7.4;
+            const int separatorsAbove = index >= int(Item::OpenFolder) ? 1 : 0;
+            const int y = item == Item::Quit ? at.height - int(row / 2)
+                                             : int((index + 0.5 + 0.2 * separatorsAbove) * row);
             desktop::click(menu, at.width / 2, y);
         }
         EXPECT_TRUE(eventually([&] { return !app.running() || popups().isEmpty(); }))

@@ -61,6 +61,32 @@ public:
         return w;
     }
 
+    // A frame as a window manager that keeps no _NET_CLIENT_LIST makes one:
+    // a root child (override-redirect, so the running window manager leaves
+    // it alone) holding the client, which carries WM_STATE, beside a
+    // decoration that carries a title but no WM_STATE.
+    struct Framed {
+        xcb_window_t frame = 0, client = 0, decoration = 0;
+    };
+    Framed createFramed(const char* clientTitle, const char* decorationTitle)
+    {
+        Framed f;
+        f.frame = xcb_generate_id(c_);
+        const uint32_t overrideRedirect = 1;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, f.frame, screen_->root, 10, 10, 140, 60, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, XCB_CW_OVERRIDE_REDIRECT,
+                          &overrideRedirect);
+        f.client = child(f.frame, clientTitle);
+        const uint32_t normalState[] = {1, XCB_WINDOW_NONE};
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, f.client, wmState_, wmState_, 32, 2, normalState);
+        f.decoration = child(f.frame, decorationTitle);
+        xcb_map_subwindows(c_, f.frame);
+        xcb_map_window(c_, f.frame);
+        xcb_flush(c_);
+        sync();
+        return f;
+    }
+
     void destroy(xcb_window_t w)
     {
         xcb_destroy_window(c_, w);
@@ -88,6 +114,16 @@ public:
                        reinterpret_cast<const char*>(&event));
         xcb_flush(c_);
         return QTest::qWaitFor([&] { return wmState(w) == 3; }, 10000);
+    }
+
+    xcb_window_t child(xcb_window_t parent, const char* title)
+    {
+        xcb_window_t w = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, parent, 0, 20, 140, 40, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen_->root_visual, 0, nullptr);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, netWmName_, utf8_, 8,
+                            static_cast<uint32_t>(std::strlen(title)), title);
+        return w;
     }
 
     xcb_window_t parentOf(xcb_window_t w)
@@ -277,4 +313,27 @@ TEST_F(XcbWindowListerOnDisplay, ScansWhileWindowsComeAndGo)
     stop = true;
     churn.join();
     EXPECT_TRUE(lister.topLevelTitles().contains(survivor));
+}
+
+// A window manager that keeps no _NET_CLIENT_LIST (or leaves a window out of
+// it) still marks its clients with WM_STATE: the client inside a frame is
+// found there, by its own id, and a titled window beside it without WM_STATE
+// is no client.
+TEST_F(XcbWindowListerOnDisplay, FindsTheClientInsideAFrameTheClientListLeavesOut)
+{
+    const QString client = QString::fromUtf8(unique("PLAY framed client"));
+    const QString decoration = QString::fromUtf8(unique("PLAY frame decoration"));
+    const TestWindows::Framed framed = windows.createFramed(client.toUtf8().constData(), decoration.toUtf8().constData());
+
+    QList<songrack::WindowLister::TitledWindow> found;
+    for (const songrack::WindowLister::TitledWindow& w : lister.topLevelWindows())
+        if (w.title == client || w.title == decoration)
+            found.append(w);
+    ASSERT_EQ(found.size(), 1) << "the client once, the decoration never";
+    EXPECT_EQ(found[0].title, client);
+    EXPECT_EQ(found[0].id, framed.client) << "the client's own id, not its frame's";
+    EXPECT_EQ(lister.titleOf(found[0].id), std::optional<QString>(client));
+
+    windows.destroy(framed.frame);
+    EXPECT_FALSE(lister.topLevelTitles().contains(client));
 }

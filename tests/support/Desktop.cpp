@@ -188,6 +188,21 @@ Rect outerGeometry(quint64 window)
             client.height + frame.top + frame.bottom};
 }
 
+Rect waitUntilStill(quint64 window, int timeoutMs)
+{
+    Rect last{-1, -1, -1, -1};
+    int still = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (still < 3 && timer.elapsed() < timeoutMs) {
+        const Rect now = clientGeometry(window);
+        still = (now.x == last.x && now.y == last.y && now.width == last.width) ? still + 1 : 0;
+        last = now;
+        QThread::msleep(50);
+    }
+    return last;
+}
+
 QString property(quint64 window, const QString& name)
 {
     return xprop({QStringLiteral("-id"), idText(window)}, name);
@@ -282,6 +297,12 @@ void key(const QString& keys)
 {
     xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")}
             + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+}
+
+void typeText(const QString& text)
+{
+    xdotool(QStringList{QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
+                        QStringLiteral("20"), text});
 }
 
 bool dismissBox(quint64 box)

@@ -70,6 +70,10 @@ Rect clientGeometry(quint64 window);
 FrameExtents frameExtents(quint64 window, int timeoutMs = 5000);
 // Client geometry grown by the frame extents.
 Rect outerGeometry(quint64 window);
+// Waits (bounded) until the window manager has put the window where it
+// stays: the same client place and width at three looks in a row, so a click
+// lands where it is aimed. Returns the client geometry seen last.
+Rect waitUntilStill(quint64 window, int timeoutMs = 5000);
 
 // One property as xprop prints it after " = " (or after ":" for a
 // multi-line value); empty when the window does not have it.
@@ -100,6 +104,8 @@ void activate(quint64 window);
 bool moveWindow(quint64 window, int x, int y, int timeoutMs = 5000);
 // Keys in xdotool's names ("Return", "ctrl+a"), sent to the focused window.
 void key(const QString& keys);
+// Text typed into the focused window, key by key, as a person types it.
+void typeText(const QString& text);
 // Answers a message box as a person does: brings it to the front and presses
 // Return. True when the box went away within five seconds.
 bool dismissBox(quint64 box);

@@ -6,7 +6,7 @@
 
 namespace songrack {
 
-// Stands in for the modal dialogs: the open dialog answers from a queue
+// Stands in for the modal dialogs: the open dialogs answer from queues
 // (an empty answer is a cancel), and every message is recorded instead of
 // waiting for a click.
 class FakeDialogs : public UserDialogs {
@@ -16,9 +16,16 @@ public:
         filters.append(filter);
         return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
     }
+    QString existingFolder(QWidget*) override
+    {
+        ++folderDialogs;
+        return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
+    }
     void message(QWidget*, const QString& text) override { messages.append(text); }
 
     QStringList openAnswers;
+    QStringList folderAnswers;
+    int folderDialogs = 0;
     QStringList filters;
     QStringList messages;
 };

@@ -7,6 +7,7 @@
 #include "support/QtPrinters.h"
 #include "support/FakeMixer.h"
 #include "support/FakePointer.h"
+#include "support/FakeWindowEvents.h"
 #include "support/FakeWindowLister.h"
 #include "support/FakeWindowManager.h"
 #include "support/ListFixture.h"
@@ -44,6 +45,7 @@ public:
         QApplication::processEvents();
     }
     const MainState& state() const { return window->state(); }
+    const PlaybackEngine& engine() const { return window->engine(); }
 
     // Every start the launcher saw, as "mode program args..." lines.
     QStringList startLines() const;
@@ -58,7 +60,8 @@ public:
     FakeWindowManager windowManager;
     FakeDialogs dialogs;
     FakeClock clock;
-    Platform platform { launcher, windows, mixer, pointer, windowManager, dialogs, clock };
+    FakeWindowEvents windowEvents;
+    Platform platform { launcher, windows, mixer, pointer, windowManager, dialogs, clock, windowEvents };
     std::unique_ptr<MainWindow> window;
     QList<int> endRequests;
     QTemporaryDir dir;

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <iterator>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +103,7 @@ TEST(PosixProcessLauncher, StartReturnsWhileTheChildRuns)
 TEST(PosixProcessLauncher, ProgramNameWithoutSlashIsLookedUpInPath)
 {
     PosixProcessLauncher launcher;
+    EXPECT_EQ(launcher.unfitReason(QStringLiteral("true")), QString());
     EXPECT_EQ(launcher.start(QStringLiteral("true"), {}, songrack::ShowNormal), QString());
     EXPECT_TRUE(waitUntilAllReaped(launcher));
 }
@@ -125,6 +128,9 @@ TEST_P(PosixProcessLauncherFailure, IsReportedAtOnceWithItsReason)
     PosixProcessLauncher launcher;
     const QString expected = GetParam().expectedErrno ? reason(GetParam().expectedErrno)
                                                       : QString::fromUtf8(GetParam().expectedReason);
+    // A player chosen in the window is refused in the words a start would use.
+    EXPECT_EQ(launcher.unfitReason(program), expected) << "checked without starting";
+    EXPECT_EQ(launcher.pendingChildren(), 0);
     EXPECT_EQ(launcher.start(program, {QStringLiteral("-q")}, songrack::ShowNormal), expected);
     EXPECT_EQ(launcher.pendingChildren(), 0);
     EXPECT_EQ(zombieChildren(), QList<int>());
@@ -403,6 +409,7 @@ TEST_P(PosixProcessLauncherWindows, RunsThroughWineOrSaysWhatToInstall)
                                 QStringLiteral("-w-"), QStringLiteral("Z:\\BMS\\春の曲 $(x); \"q\".bms"),
                                 QString()};
     PosixProcessLauncher launcher(probe);
+    EXPECT_EQ(launcher.unfitReason(link), QString::fromUtf8(c.expectedReason)) << "checked without starting";
     const QString reasonGiven = launcher.start(link, arguments, songrack::ShowNormal);
     if (*c.expectedReason) {
         EXPECT_EQ(reasonGiven, QString::fromUtf8(c.expectedReason));
@@ -526,4 +533,50 @@ TEST(PosixProcessLauncherAfterLastStartEnds, CallsAtOnceWhenThereIsNothingToWait
         EXPECT_TRUE(waitUntilAllReaped(launcher));
         EXPECT_EQ(calls, 1);
     }
+}
+
+// The end of any process: a child of the launcher (reaped here as before),
+// another program's process, one that has ended already; and a watch taken
+// back is never called.
+TEST(PosixProcessLauncherProcessEnd, TellsOnceWhenTheProcessHasEnded)
+{
+    PosixProcessLauncher launcher;
+    QProcess other; // a process the launcher did not start
+    other.start(QStringLiteral("/bin/sleep"), {QStringLiteral("0.3")});
+    ASSERT_TRUE(other.waitForStarted());
+    ASSERT_EQ(launcher.start(QStringLiteral("/bin/sleep"), {QStringLiteral("0.3")}, songrack::ShowNormal), QString());
+    const qint64 child = launcher.lastStartedProcess();
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(launcher.start(QStringLiteral("/bin/sleep"), {QStringLiteral("0.3")}, songrack::ShowNormal), QString());
+    const qint64 cancelled = launcher.lastStartedProcess();
+
+    const struct {
+        const char* name;
+        qint64 pid;
+        bool cancel;
+    } cases[] = {
+        {"the launcher's child", child, false},
+        {"another program's process", other.processId(), false},
+        {"a child whose watch was taken back", cancelled, true},
+    };
+    std::vector<int> calls(std::size(cases), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const quint64 watch = launcher.watchProcessEnd(cases[i].pid, [&calls, i] { ++calls[i]; });
+        ASSERT_NE(watch, 0u) << cases[i].name;
+        if (cases[i].cancel)
+            launcher.cancelProcessWatch(watch);
+    }
+    EXPECT_EQ(calls, std::vector<int>(std::size(cases), 0)) << "called while the processes run";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls[0] > 0 && calls[1] > 0; }, 20000));
+    other.waitForFinished(); // false when QProcess has seen the end already
+    ASSERT_TRUE(waitUntilAllReaped(launcher));
+    QTest::qWait(50);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(calls[i], cases[i].cancel ? 0 : 1) << cases[i].name;
+
+    // Gone before it was asked about: told soon after, not before returning.
+    int goneCalls = 0;
+    ASSERT_NE(launcher.watchProcessEnd(child, [&] { ++goneCalls; }), 0u);
+    EXPECT_EQ(goneCalls, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return goneCalls > 0; }, 20000));
 }

@@ -76,6 +76,70 @@ TEST_P(SongListFileSizes, TitlesInOneReadAgreeWithTheRecordByRecordRead)
     }
 }
 
+// Everything a reader can ask, in the order the program asks it.
+struct ReadTrace {
+    bool open = false;
+    qint64 wholeRecords = 0;
+    QStringList titles;
+    bool more = false;
+    QStringList records; // every field of each read, with what the read returned and the end state
+};
+
+ReadTrace traceOf(SongListFile& list, int records)
+{
+    ReadTrace t;
+    t.open = list.isOpen();
+    t.wholeRecords = list.wholeRecordCount();
+    t.titles = list.readTitles(3, &t.more);
+    SongRecord r;
+    // One past the end and number 0 too: both read as empty records.
+    for (int n = 0; n <= records + 1; ++n) {
+        const bool peeked = list.peek(n, nullptr);
+        const bool whole = list.read(n, &r);
+        t.records << QStringLiteral("%1 %2 %3 %4|%5|%6|%7 %8 %9 %10 %11 %12|%13")
+                         .arg(n).arg(peeked).arg(whole).arg(r.title, r.genre, r.artist)
+                         .arg(r.level).arg(r.rank).arg(double(r.bpm)).arg(r.player).arg(r.midiFlag).arg(r.bmpFlag)
+                         .arg(r.chartPath)
+                  + (list.atEnd() ? QStringLiteral(" end") : QString());
+    }
+    return t;
+}
+
+// A list made from a folder lives only in memory: whatever reads it (start-up,
+// details, play, shuffle, the title bar) must find what the same bytes give
+// when read from a file.
+TEST_P(SongListFileSizes, BytesInMemoryReadExactlyAsTheWrittenFile)
+{
+    const SizeCase c = GetParam();
+    ListFixture list = ListFixture::numbered(c.records).appendStray(c.strayBytes);
+    if (c.records > 1)
+        list.record(1) = FixtureRecord().title("  曲名  ").genre("ｼﾞｬﾝﾙ").artist("作曲者").level(12).rank(3)
+                             .bpm(155.5f).player(2).midi(2).bmp(1).chartPath("/home/p/charts/a b.bms");
+    QTemporaryDir dir;
+    const QString path = list.writeTo(dir.filePath("l.spq"));
+
+    SongListFile fromFile;
+    ASSERT_EQ(fromFile.open(path), QString());
+    SongListFile fromMemory;
+    fromMemory.openBytes(list.bytes());
+    const int upTo = std::min(c.records, 5);
+    const ReadTrace expected = traceOf(fromFile, upTo);
+    const ReadTrace got = traceOf(fromMemory, upTo);
+    EXPECT_TRUE(got.open);
+    EXPECT_EQ(got.wholeRecords, expected.wholeRecords);
+    EXPECT_EQ(got.titles, expected.titles);
+    EXPECT_EQ(got.more, expected.more);
+    EXPECT_EQ(got.records, expected.records);
+
+    // A moved-to reader keeps the bytes; a closed one reads nothing.
+    SongListFile moved = std::move(fromMemory);
+    EXPECT_EQ(traceOf(moved, upTo).records, expected.records);
+    moved.close();
+    EXPECT_FALSE(moved.isOpen());
+    EXPECT_EQ(moved.wholeRecordCount(), 0);
+    EXPECT_FALSE(moved.peek(1, nullptr));
+}
+
 TEST(SongListFile, ReadsRecordNumberNAtItsOffsetAndDecodesEveryField)
 {
     QTemporaryDir dir;

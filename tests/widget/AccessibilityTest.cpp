@@ -30,7 +30,14 @@ protected:
     MainWindowHarness h;
 };
 
-TEST_F(Accessibility, ButtonsAndBoxesAreNamedAsTheirToolTipsSayInTheWindowsLanguage)
+QString descriptionOf(QObject* object)
+{
+    QAccessibleInterface* a = accessibleOf(object);
+    return a ? a->text(QAccessible::Description) : QString();
+}
+
+// What shows no text is heard by the words of its tool tip, in the window's language.
+TEST_F(Accessibility, ControlsWithoutTextAreNamedByTheirToolTips)
 {
     const struct {
         QWidget* control;
@@ -39,16 +46,56 @@ TEST_F(Accessibility, ButtonsAndBoxesAreNamedAsTheirToolTipsSayInTheWindowsLangu
         { ui().previousButton, "前の曲へ" },      { ui().playButton, "再生" },
         { ui().nextButton, "次の曲へ" },          { ui().stopButton, "停止" },
         { ui().openListButton, "リストファイルのオープン" },
-        { ui().pictureButton, "絵の表示" },       { ui().scoreButton, "楽譜の表示" },
-        { ui().shuffleButton, "ランダム" },       { ui().loopButton, "リピート" },
-        { ui().playerPanelButton, "プレイヤーの表示" }, { ui().listPanelButton, "リストの表示" },
-        { ui().minimiseButton, "最小化" },        { ui().colourButton, "背景色" },
         { ui().bmpFlagBox, "ＢＭＰ" },            { ui().midiFlagBox, "ＭＩＤＩ" },
-        { ui().songList, "リスト" },              { ui().positionLabel, "インデックス" },
-        { ui().songCountLabel, "総曲数" },
+        { ui().volumeTrack, "音量調整" },         { ui().volumeKnob, "音量調整" },
+        { ui().songList, "リスト" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(nameOf(c.control), QString::fromUtf8(c.name)) << c.control->objectName().toStdString();
+}
+
+// What shows text is heard by that text, so a screen reader tells where play
+// stands and which way a panel button goes; its tool tip tells what it is for.
+TEST_F(Accessibility, ControlsWithTextAreNamedByTheirTextAndDescribedByTheirToolTips)
+{
+    const struct {
+        QWidget* control;
+        const char* name;
+        const char* description;
+    } cases[] = {
+        { ui().pictureButton, "絵", "絵の表示" },
+        { ui().scoreButton, "楽譜", "楽譜の表示" },
+        { ui().shuffleButton, "RANDOM", "ランダム" },
+        { ui().loopButton, "LOOP", "リピート" },
+        { ui().playerPanelButton, "詳細↓", "プレイヤーの表示" },
+        { ui().listPanelButton, ">", "リストの表示" },
+        { ui().positionLabel, "1", "インデックス" },
+        { ui().songCountLabel, "3", "総曲数" },
+        { ui().minimiseButton, "__", "最小化" },
+        { ui().colourButton, "色", "背景色" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control->objectName().toStdString());
+        EXPECT_EQ(nameOf(c.control), QString::fromUtf8(c.name));
+        EXPECT_EQ(descriptionOf(c.control), QString::fromUtf8(c.description));
+    }
+}
+
+TEST_F(Accessibility, TextNamesFollowWhatTheControlsShowAsPanelsOpenAndPlayMoves)
+{
+    ui().playerPanelButton->click();
+    EXPECT_EQ(nameOf(ui().playerPanelButton), QStringLiteral("詳細↑")) << "player panel open";
+    ui().listPanelButton->click();
+    EXPECT_EQ(nameOf(ui().listPanelButton), QStringLiteral("<")) << "list panel open";
+
+    ui().nextButton->click();
+    EXPECT_EQ(nameOf(ui().positionLabel), QStringLiteral("2"));
+
+    ui().playerPanelButton->click();
+    ui().listPanelButton->click();
+    EXPECT_EQ(nameOf(ui().playerPanelButton), QStringLiteral("詳細↓")) << "player panel folded";
+    EXPECT_EQ(nameOf(ui().listPanelButton), QStringLiteral(">")) << "list panel folded";
+    EXPECT_EQ(descriptionOf(ui().listPanelButton), QStringLiteral("リストの表示"));
 }
 
 TEST_F(Accessibility, ThePlayButtonsNameFollowsItsToolTip)

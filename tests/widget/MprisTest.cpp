@@ -417,8 +417,8 @@ TEST_F(MprisTest, ShuffleAndLoopStatusMirrorTheSwitchesBothWays)
         SCOPED_TRACE(std::string(wr.property) + " = " + wr.value.toString().toStdString());
         const QStringList rowsBefore = h.indexRows();
         set(QString::fromLatin1(wr.property), wr.value);
-        EXPECT_EQ(h.state().queue.shuffle(), wr.shuffle);
-        EXPECT_EQ(h.state().queue.loop(), wr.loop);
+        EXPECT_EQ(h.engine().queue().shuffle(), wr.shuffle);
+        EXPECT_EQ(h.engine().queue().loop(), wr.loop);
         EXPECT_EQ(backColour(w().ui().loopButton), wr.loop ? QColor(0, 255, 0) : QColor(0, 128, 0));
         EXPECT_EQ(backColour(w().ui().shuffleButton), wr.shuffle ? QColor(255, 0, 255) : QColor(128, 0, 128));
         if (!wr.tells)
@@ -532,9 +532,9 @@ TEST_F(MprisTest, NothingRunsWhileADialogWaits)
     call(Root, QStringLiteral("Quit"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(h.launcher.starts.isEmpty());
-    EXPECT_EQ(h.state().queue.position(), 0);
-    EXPECT_FALSE(h.state().queue.shuffle());
-    EXPECT_TRUE(h.state().queue.loop());
+    EXPECT_EQ(h.engine().queue().position(), 0);
+    EXPECT_FALSE(h.engine().queue().shuffle());
+    EXPECT_TRUE(h.engine().queue().loop());
     EXPECT_TRUE(h.endRequests.isEmpty());
 
     dialog.close();

@@ -1,6 +1,8 @@
 #include "support/MainWindowHarness.h"
 #include "support/ScopedEnv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -37,14 +39,14 @@ TEST_F(Playback, PlayQuitsThePlayerThenLaunchesTheCurrentSong)
     startWithSongs(3);
     w().ui().playButton->click();
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(1)) }));
-    EXPECT_TRUE(h.state().playing);
+    EXPECT_TRUE(h.engine().playing());
     EXPECT_TRUE(w().ui().watchTimer->isActive());
     EXPECT_EQ(w().ui().watchTimer->interval(), 2500);
     EXPECT_EQ(w().ui().playButton->toolTip(), StartingTip) << "until the player's window shows";
     h.windows.titles = { QStringLiteral("PLAY song1.bms") };
     w().checkPlayerWindow();
     EXPECT_EQ(w().ui().playButton->toolTip(), QStringLiteral("この曲の始めから"));
-    EXPECT_EQ(h.state().playerCommand.join(u' '),
+    EXPECT_EQ(h.engine().playerCommand().join(u' '),
               QStringLiteral("/opt/songrack/chartplay.exe -p -s -a+ -w+ charts/song1.bms"));
 
     w().ui().playButton->click(); // while playing: the same song from its start
@@ -65,9 +67,9 @@ TEST_F(Playback, StopAlwaysSendsTheQuitAndGoesBackToTheFirstRowNextTime)
     h.takeStartLines();
     w().ui().stopButton->click();
     EXPECT_EQ(h.takeStartLines(), QStringList { QuitNormal });
-    EXPECT_FALSE(h.state().playing);
+    EXPECT_FALSE(h.engine().playing());
     EXPECT_FALSE(w().ui().watchTimer->isActive());
-    EXPECT_EQ(h.state().queue.position(), 0);
+    EXPECT_EQ(h.engine().queue().position(), 0);
     EXPECT_EQ(w().ui().songList->currentRow(), 2) << "Stop leaves the selection";
     EXPECT_EQ(w().ui().positionLabel->text(), QStringLiteral("3")) << "and the position label";
 
@@ -93,8 +95,8 @@ TEST_F(Playback, SwitchesChangeTheNextLaunchAndTheirColourOnly)
     w().ui().pictureButton->click();
     EXPECT_EQ(backColour(w().ui().scoreButton), QColor(180, 180, 180));
     EXPECT_EQ(backColour(w().ui().pictureButton), QColor(212, 220, 125));
-    EXPECT_EQ(h.state().scoreOption, QStringLiteral(" -w+"));
-    EXPECT_EQ(h.state().pictureOption, QStringLiteral(" -a+"));
+    EXPECT_EQ(h.engine().scoreOption(), QStringLiteral(" -w+"));
+    EXPECT_EQ(h.engine().pictureOption(), QStringLiteral(" -a+"));
 }
 
 TEST_F(Playback, TheCaptionBecomesTheUntrimmedTitleOnlyInTheCompactWindow)
@@ -124,7 +126,7 @@ TEST_F(Playback, PreviousStopsAtTheFirstRow)
 {
     startWithSongs(3);
     w().ui().previousButton->click();
-    EXPECT_EQ(h.state().queue.position(), 0);
+    EXPECT_EQ(h.engine().queue().position(), 0);
     EXPECT_TRUE(h.launcher.starts.isEmpty()) << "moves while stopped launch nothing";
     w().ui().playButton->click();
     h.takeStartLines();
@@ -148,7 +150,7 @@ TEST_F(Playback, NextAtTheEndWrapsAndWithLoopOffStops)
     h.takeStartLines();
     w().ui().nextButton->click();
     EXPECT_EQ(h.takeStartLines(), QStringList { QuitNormal });
-    EXPECT_FALSE(h.state().playing);
+    EXPECT_FALSE(h.engine().playing());
     EXPECT_FALSE(w().ui().watchTimer->isActive());
     EXPECT_EQ(w().ui().songList->currentRow(), 0);
     EXPECT_EQ(w().ui().positionLabel->text(), QStringLiteral("1"));
@@ -158,7 +160,7 @@ TEST_F(Playback, NextAtTheEndWrapsAndWithLoopOffStops)
     EXPECT_EQ(h.takeStartLines(), QStringList { QuitNormal });
     w().ui().loopButton->click();
     EXPECT_EQ(backColour(w().ui().loopButton), QColor(0, 255, 0));
-    EXPECT_TRUE(h.state().queue.loop());
+    EXPECT_TRUE(h.engine().queue().loop());
 }
 
 TEST_F(Playback, OneSongWithLoopPlaysItAgain)
@@ -168,7 +170,7 @@ TEST_F(Playback, OneSongWithLoopPlaysItAgain)
     h.takeStartLines();
     w().ui().nextButton->click();
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(1)) }));
-    EXPECT_TRUE(h.state().playing);
+    EXPECT_TRUE(h.engine().playing());
 }
 
 TEST_F(Playback, ADoubleClickChoosesTheSongAndLaunchesOnlyWhilePlaying)
@@ -176,7 +178,7 @@ TEST_F(Playback, ADoubleClickChoosesTheSongAndLaunchesOnlyWhilePlaying)
     startWithSongs(5);
     w().ui().songList->setCurrentRow(3);
     w().songDoubleClicked();
-    EXPECT_EQ(h.state().queue.position(), 3);
+    EXPECT_EQ(h.engine().queue().position(), 3);
     EXPECT_TRUE(h.launcher.starts.isEmpty());
     w().ui().playButton->click();
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(4)) }));
@@ -187,7 +189,7 @@ TEST_F(Playback, ADoubleClickChoosesTheSongAndLaunchesOnlyWhilePlaying)
     w().ui().shuffleButton->click(); // no row selected after a rebuild
     w().songDoubleClicked();
     EXPECT_TRUE(h.launcher.starts.isEmpty());
-    EXPECT_EQ(h.state().queue.position(), 1);
+    EXPECT_EQ(h.engine().queue().position(), 1);
 }
 
 TEST_F(Playback, TheWatchAdvancesOnlyWhenNoTitleBeginsWithPlay)
@@ -212,9 +214,33 @@ TEST_F(Playback, TheWatchAdvancesOnlyWhenNoTitleBeginsWithPlay)
         g.windows.titles = c.titles;
         g.w().checkPlayerWindow();
         EXPECT_EQ(g.w().ui().playerWindowSeenBox->isChecked(), !c.advances) << c.titles.join('|').toStdString();
-        EXPECT_EQ(g.state().queue.position(), c.advances ? 1 : 0) << c.titles.join('|').toStdString();
+        EXPECT_EQ(g.engine().queue().position(), c.advances ? 1 : 0) << c.titles.join('|').toStdString();
         EXPECT_EQ(g.takeStartLines().size(), c.advances ? 2 : 0);
     }
+}
+
+// An end heard from the player's window and process shows in the window as
+// an end seen by a tick: the next row and number, the check box, the focus.
+TEST_F(Playback, AnEndHeardAtOnceShowsAsATickWouldShowIt)
+{
+    startWithSongs(3);
+    MainWindowHarness::activate(&w());
+    w().ui().playButton->click();
+    h.windows.titles = { QStringLiteral("PLAY song1.bms") };
+    w().checkPlayerWindow();
+    ASSERT_TRUE(w().ui().playerWindowSeenBox->isChecked());
+    h.takeStartLines();
+    w().ui().songList->setFocus();
+
+    h.windows.titles.clear();
+    h.windowEvents.change();
+    h.launcher.endProcess(h.launcher.lastPid);
+    EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(2)) }));
+    EXPECT_EQ(w().ui().songList->currentRow(), 1);
+    EXPECT_EQ(w().ui().positionLabel->text(), QStringLiteral("2"));
+    EXPECT_FALSE(w().ui().playerWindowSeenBox->isChecked());
+    EXPECT_EQ(w().ui().playButton->toolTip(), StartingTip);
+    EXPECT_EQ(QApplication::focusWidget(), w().ui().indexList);
 }
 
 TEST_F(Playback, TheWatchRunsOnTheTimerAndTheProgramsOwnCaptionCanHoldIt)
@@ -228,10 +254,10 @@ TEST_F(Playback, TheWatchRunsOnTheTimerAndTheProgramsOwnCaptionCanHoldIt)
     h.windows.titles = { w().windowTitle() }; // the lister sees every window, this one too
     QTest::qWait(2700);
     EXPECT_GE(h.windows.scans, 1);
-    EXPECT_EQ(h.state().queue.position(), 0);
+    EXPECT_EQ(h.engine().queue().position(), 0);
     h.windows.titles.clear();
     w().checkPlayerWindow();
-    EXPECT_EQ(h.state().queue.position(), 1);
+    EXPECT_EQ(h.engine().queue().position(), 1);
 }
 
 TEST_F(Playback, ShuffleRebuildsTheListsAndLaunchesThroughTheIndexList)
@@ -243,7 +269,7 @@ TEST_F(Playback, ShuffleRebuildsTheListsAndLaunchesThroughTheIndexList)
     const QStringList fileOrder = h.displayRows();
 
     w().ui().shuffleButton->click();
-    EXPECT_TRUE(h.state().queue.shuffle());
+    EXPECT_TRUE(h.engine().queue().shuffle());
     EXPECT_EQ(backColour(w().ui().shuffleButton), QColor(255, 0, 255));
     EXPECT_EQ(w().ui().songList->currentRow(), -1);
     EXPECT_TRUE(w().ui().songList->isVisible());
@@ -252,7 +278,7 @@ TEST_F(Playback, ShuffleRebuildsTheListsAndLaunchesThroughTheIndexList)
     EXPECT_NE(shuffledIndexes, (QStringList { "0", "1", "2", "3", "4", "5", "6", "7" }));
     for (int r = 0; r < 8; ++r) {
         const int index = shuffledIndexes[r].toInt();
-        EXPECT_EQ(h.state().queue.order()[r], index);
+        EXPECT_EQ(h.engine().queue().order()[r], index);
         EXPECT_EQ(h.displayRows()[r], QStringLiteral(" Song %1").arg(index + 1).leftJustified(50))
             << "rebuilt rows keep the whole title field";
     }
@@ -265,14 +291,14 @@ TEST_F(Playback, ShuffleRebuildsTheListsAndLaunchesThroughTheIndexList)
         << "details show the record the index list names";
 
     w().ui().shuffleButton->click();
-    EXPECT_FALSE(h.state().queue.shuffle());
+    EXPECT_FALSE(h.engine().queue().shuffle());
     EXPECT_EQ(backColour(w().ui().shuffleButton), QColor(128, 0, 128));
     EXPECT_EQ(h.indexRows(), (QStringList { "0", "1", "2", "3", "4", "5", "6", "7" }));
     QStringList untrimmed;
     for (const QString& t : fileOrder)
         untrimmed.append((u' ' + t).leftJustified(50));
     EXPECT_EQ(h.displayRows(), untrimmed);
-    EXPECT_EQ(h.state().queue.order()[0], first) << "switching off keeps the order table";
+    EXPECT_EQ(h.engine().queue().order()[0], first) << "switching off keeps the order table";
 
     w().ui().shuffleButton->click(); // on again: shuffles from the last order
     EXPECT_NE(h.indexRows(), shuffledIndexes);
@@ -317,7 +343,7 @@ TEST_F(Playback, APlayerThatCannotStartIsNamedOnceAndPlayStops)
     ASSERT_EQ(h.dialogs.messages.size(), 1);
     EXPECT_TRUE(h.dialogs.messages[0].contains(QLatin1String("/opt/songrack/chartplay.exe")));
     EXPECT_TRUE(h.dialogs.messages[0].contains(QLatin1String("No such file or directory")));
-    EXPECT_FALSE(h.state().playing);
+    EXPECT_FALSE(h.engine().playing());
     EXPECT_FALSE(w().ui().watchTimer->isActive());
     EXPECT_EQ(w().ui().playButton->toolTip(), QStringLiteral("再生"));
 
@@ -330,7 +356,7 @@ TEST_F(Playback, APlayerThatCannotStartIsNamedOnceAndPlayStops)
     h.windows.titles.clear();
     w().checkPlayerWindow();
     EXPECT_EQ(h.dialogs.messages.size(), 2);
-    EXPECT_FALSE(h.state().playing);
+    EXPECT_FALSE(h.engine().playing());
     EXPECT_FALSE(w().ui().watchTimer->isActive());
 }
 
@@ -347,8 +373,38 @@ TEST_F(Playback, ASongWhoseRecordWasCutFromTheFileIsNotLaunchedAndPlayStops)
     EXPECT_EQ(h.takeStartLines(), QStringList { QuitMinimized }) << "no play command without a whole record";
     ASSERT_EQ(h.dialogs.messages.size(), 1);
     EXPECT_TRUE(h.dialogs.messages[0].contains(path)) << h.dialogs.messages[0].toStdString();
-    EXPECT_FALSE(h.state().playing);
+    EXPECT_FALSE(h.engine().playing());
     EXPECT_FALSE(w().ui().watchTimer->isActive());
+}
+
+// A list made on Windows: the player here is no Windows program, so a drive
+// path goes to it under the folder the Wine prefix gives the drive, and a
+// drive the prefix lacks stops play as a player that cannot start does.
+TEST_F(Playback, DrivePathsReachALinuxPlayerThroughTheWinePrefix)
+{
+    const QString prefix = h.pathOf("prefix");
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/dosdevices")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/media/charts"), prefix + QStringLiteral("/dosdevices/d:")));
+    const ScopedEnv winePrefix("WINEPREFIX", QFile::encodeName(prefix).constData());
+    ListFixture list;
+    list.add(FixtureRecord::song(QStringLiteral("mapped"), QStringLiteral("d:\\BMS\\曲\\a.bms")));
+    list.add(FixtureRecord::song(QStringLiteral("unmapped"), QStringLiteral("Q:/BMS/b.bms")));
+    ASSERT_EQ(h.startWith(list), std::nullopt);
+
+    w().ui().playButton->click();
+    EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(QStringLiteral("/media/charts/BMS/曲/a.bms")) }));
+    EXPECT_TRUE(h.engine().playing());
+
+    w().ui().nextButton->click();
+    EXPECT_EQ(h.takeStartLines(), QStringList { QuitMinimized }) << "nothing is launched for an unmapped drive";
+    ASSERT_EQ(h.dialogs.messages.size(), 1);
+    const QString& text = h.dialogs.messages[0];
+    EXPECT_TRUE(text.contains(QLatin1String("drive Q:"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("winecfg's Drives tab"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(prefix + QStringLiteral("/dosdevices/q:"))) << text.toStdString();
+    EXPECT_FALSE(h.engine().playing());
+    EXPECT_FALSE(w().ui().watchTimer->isActive());
+    EXPECT_EQ(w().ui().playButton->toolTip(), QStringLiteral("再生"));
 }
 
 TEST_F(Playback, ButtonsLeaveTheFocusOnTheIndexList)
@@ -399,8 +455,8 @@ TEST_F(Playback, ASongIsOverOnlyOnceItsWindowHasShownAndTheStartHasALimit)
             g.windows.titles = t.playWindow ? QStringList { QStringLiteral("PLAY song") } : QStringList {};
             g.w().checkPlayerWindow();
         }
-        EXPECT_EQ(g.state().queue.position(), c.position);
-        EXPECT_EQ(g.state().playing, c.playing);
+        EXPECT_EQ(g.engine().queue().position(), c.position);
+        EXPECT_EQ(g.engine().playing(), c.playing);
         EXPECT_EQ(g.w().ui().watchTimer->isActive(), c.playing);
         ASSERT_EQ(g.dialogs.messages.size(), c.messages);
         if (c.messages) {
@@ -419,10 +475,10 @@ TEST_F(Playback, AWindowThatCameAndWentBetweenTicksStillEndsTheSong)
     h.takeStartLines();
     h.windows.titles = { QStringLiteral("PLAY song1.bms") }; // a one-second song
     QTRY_COMPARE_WITH_TIMEOUT(w().ui().playButton->toolTip(), QStringLiteral("この曲の始めから"), 2000);
-    EXPECT_EQ(h.state().queue.position(), 0) << "a quick look never moves play on";
+    EXPECT_EQ(h.engine().queue().position(), 0) << "a quick look never moves play on";
     h.windows.titles.clear();
     w().checkPlayerWindow();
-    EXPECT_EQ(h.state().queue.position(), 1);
+    EXPECT_EQ(h.engine().queue().position(), 1);
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(2)) }));
 }
 
@@ -436,7 +492,7 @@ TEST_F(Playback, EveryLaunchWaitsForItsOwnWindowAgain)
     h.takeStartLines();
     h.windows.titles.clear();
     w().checkPlayerWindow();
-    EXPECT_EQ(h.state().queue.position(), 1) << "song 2 has not shown its window yet";
+    EXPECT_EQ(h.engine().queue().position(), 1) << "song 2 has not shown its window yet";
     EXPECT_TRUE(h.takeStartLines().isEmpty());
 }
 
@@ -447,7 +503,7 @@ TEST_F(Playback, ThePlayStartsOnlyOnceTheQuitBeforeItHasEnded)
     w().ui().playButton->click();
     EXPECT_EQ(h.takeStartLines(), QStringList { QuitMinimized }) << "the play waits for the quit";
     EXPECT_EQ(h.launcher.waitLimits, QList<int> { 5000 });
-    EXPECT_TRUE(h.state().playing);
+    EXPECT_TRUE(h.engine().playing());
 
     h.windows.titles = { QStringLiteral("PLAY the last song's window") };
     w().checkPlayerWindow();
@@ -525,7 +581,7 @@ TEST_F(Playback, APlayThatFailsAfterWaitingForTheQuitStopsPlay)
     QObject::connect(&w(), &MainWindow::stateChanged, [&] { ++changes; });
     h.launcher.failWith(QStringLiteral("No such file or directory"));
     h.launcher.releaseWaits();
-    EXPECT_FALSE(h.state().playing);
+    EXPECT_FALSE(h.engine().playing());
     EXPECT_FALSE(w().ui().watchTimer->isActive());
     EXPECT_EQ(h.dialogs.messages.size(), 1);
     EXPECT_GE(changes, 1) << "the media controls hear that play stopped";
@@ -542,16 +598,16 @@ TEST_F(Playback, WhileThePlayWindowStaysATickAsksItAloneAndScansAgainOnceItGoes)
         w().checkPlayerWindow();
     EXPECT_EQ(h.windows.scans, 1) << "the PLAY window was asked alone";
     EXPECT_EQ(h.windows.titleAsks, 5);
-    EXPECT_EQ(h.state().queue.position(), 0);
+    EXPECT_EQ(h.engine().queue().position(), 0);
 
     // Its title changes: a scan finds another PLAY window, or none.
     h.windows.titles = { QStringLiteral("PLAY song1.bms"), QStringLiteral("Terminal") };
     w().checkPlayerWindow();
     EXPECT_EQ(h.windows.scans, 2);
-    EXPECT_EQ(h.state().queue.position(), 0);
+    EXPECT_EQ(h.engine().queue().position(), 0);
     h.windows.titles = { QStringLiteral("Terminal") };
     w().checkPlayerWindow();
-    EXPECT_EQ(h.state().queue.position(), 1) << "gone: the song is over";
+    EXPECT_EQ(h.engine().queue().position(), 1) << "gone: the song is over";
 }
 
 TEST_F(Playback, TheHiddenWindowSeenBoxChangesOnlyWhenTheWatchSeesAChange)

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -104,6 +105,29 @@ TEST(QtUserDialogs, CancelledOpenDialogGivesAnEmptyName)
     whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     QtUserDialogs dialogs;
     EXPECT_EQ(dialogs.openFileName(nullptr, ListFilter), QString());
+}
+
+// The folder dialog picks folders, not files, and a cancel gives no folder.
+TEST(QtUserDialogs, FolderDialogChoosesAFolderOrNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("charts")));
+    const QString charts = dir.filePath(QStringLiteral("charts"));
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+        mode = dialog->fileMode();
+        // Gone into the folder, as a person does before pressing Choose.
+        dialog->setDirectory(charts);
+        QMetaObject::invokeMethod(dialog, "accept");
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    QtUserDialogs dialogs;
+    EXPECT_EQ(dialogs.existingFolder(nullptr), charts);
+    EXPECT_EQ(mode, QFileDialog::Directory);
+
+    whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(dialogs.existingFolder(nullptr), QString());
 }
 
 TEST(QtUserDialogs, MessageHasOnlyOkAndTheApplicationNameAsTitle)

@@ -29,15 +29,15 @@ TEST(Startup, LoadsEveryTitleTrimmedAndShowsTheFirstSong)
     EXPECT_EQ(h.w().windowTitle(), QStringLiteral("Songrack"));
     EXPECT_EQ(h.displayRows(), (QStringList { "One", "Two", "Three" }));
     EXPECT_EQ(h.indexRows(), (QStringList { "0", "1", "2", "3" })) << "the index list keeps one row more";
-    EXPECT_EQ(h.state().queue.songCount(), 3);
+    EXPECT_EQ(h.engine().queue().songCount(), 3);
     EXPECT_EQ(h.w().ui().songCountLabel->text(), QStringLiteral("3"));
     EXPECT_EQ(h.w().ui().songList->currentRow(), 0);
     EXPECT_EQ(h.w().ui().positionLabel->text(), QStringLiteral("1"));
     EXPECT_EQ(h.w().ui().titleField->text(), QStringLiteral("One"));
-    EXPECT_TRUE(h.state().queue.loop());
-    EXPECT_FALSE(h.state().queue.shuffle());
-    EXPECT_EQ(h.state().pictureOption, QStringLiteral(" -a+"));
-    EXPECT_EQ(h.state().scoreOption, QStringLiteral(" -w+"));
+    EXPECT_TRUE(h.engine().queue().loop());
+    EXPECT_FALSE(h.engine().queue().shuffle());
+    EXPECT_EQ(h.engine().pictureOption(), QStringLiteral(" -a+"));
+    EXPECT_EQ(h.engine().scoreOption(), QStringLiteral(" -w+"));
     EXPECT_TRUE(h.w().ui().titleBarItem->isChecked());
     EXPECT_FALSE(h.w().ui().playerPanelItem->isChecked());
     EXPECT_FALSE(h.w().ui().listPanelItem->isChecked());
@@ -75,7 +75,7 @@ TEST(Startup, TheWholeArgumentTextIsThePathSoSpacesNeedNoQuotes)
     const QStringList words = path.split(u' ');
     ASSERT_EQ(words.size(), 2);
     EXPECT_EQ(h.start(words), std::nullopt);
-    EXPECT_EQ(h.state().queue.songCount(), 2);
+    EXPECT_EQ(h.engine().queue().songCount(), 2);
 }
 
 TEST(Startup, AcceptsTheTwoExtensionsInAnyCaseAndEndsQuietlyOnOthers)
@@ -153,11 +153,11 @@ TEST(Startup, AListShowsAtMost999SongsAndSaysHowManyWereLeftOut)
         SCOPED_TRACE(c.records);
         MainWindowHarness h;
         ASSERT_EQ(h.startWith(ListFixture::numbered(c.records)), std::nullopt);
-        EXPECT_EQ(h.state().queue.songCount(), 999);
+        EXPECT_EQ(h.engine().queue().songCount(), 999);
         EXPECT_EQ(h.w().ui().songList->count(), 999);
         EXPECT_EQ(h.w().ui().songList->item(998)->text(), QStringLiteral("Song 999"));
         EXPECT_EQ(h.w().ui().songCountLabel->text(), QStringLiteral("999"));
-        EXPECT_EQ(h.state().queue.order()[999], 999) << "the pass that finds the end (or record 1000) writes slot 999";
+        EXPECT_EQ(h.engine().queue().order()[999], 999) << "the pass that finds the end (or record 1000) writes slot 999";
         EXPECT_EQ(h.indexRows().size(), 1000);
         if (!c.message) {
             EXPECT_TRUE(h.dialogs.messages.isEmpty());
@@ -218,7 +218,7 @@ TEST(Reopen, KeepsThePositionAndLoadsTheNewFile)
     ASSERT_EQ(h.start({}), std::nullopt);
     for (int i = 0; i < 5; ++i)
         h.w().ui().nextButton->click();
-    ASSERT_EQ(h.state().queue.position(), 5);
+    ASSERT_EQ(h.engine().queue().position(), 5);
 
     ListFixture other;
     for (int i = 1; i <= 7; ++i)
@@ -229,7 +229,7 @@ TEST(Reopen, KeepsThePositionAndLoadsTheNewFile)
     EXPECT_EQ(h.w().ui().songList->currentRow(), 5);
     EXPECT_EQ(h.w().ui().positionLabel->text(), QStringLiteral("6"));
     EXPECT_EQ(h.w().ui().titleField->text(), QStringLiteral("Other 6"));
-    EXPECT_EQ(h.state().queue.songCount(), 7);
+    EXPECT_EQ(h.engine().queue().songCount(), 7);
 }
 
 TEST(Reopen, ACancelledDialogLoadsTheFileChosenLast)
@@ -240,7 +240,7 @@ TEST(Reopen, ACancelledDialogLoadsTheFileChosenLast)
     h.w().ui().openListButton->click(); // dialog cancelled
     EXPECT_EQ(h.dialogs.filters.size(), 2);
     EXPECT_TRUE(h.endRequests.isEmpty());
-    EXPECT_EQ(h.state().queue.songCount(), 4);
+    EXPECT_EQ(h.engine().queue().songCount(), 4);
     EXPECT_TRUE(h.w().isVisible());
 }
 
@@ -252,7 +252,7 @@ TEST(Reopen, WithAPathOnTheCommandLineReloadsThatFileWithoutADialog)
     ListFixture::numbered(5).writeTo(path);
     h.w().ui().openListButton->click();
     EXPECT_TRUE(h.dialogs.filters.isEmpty());
-    EXPECT_EQ(h.state().queue.songCount(), 5);
+    EXPECT_EQ(h.engine().queue().songCount(), 5);
 }
 
 TEST(Reopen, AFileThatCannotBeLoadedLeavesTheProgramAsItWas)
@@ -271,10 +271,10 @@ TEST(Reopen, AFileThatCannotBeLoadedLeavesTheProgramAsItWas)
     EXPECT_TRUE(h.endRequests.isEmpty());
     ASSERT_EQ(h.dialogs.messages.size(), 1);
     EXPECT_TRUE(h.dialogs.messages[0].contains(h.pathOf("missing.spq")));
-    EXPECT_EQ(h.state().queue.songCount(), 6);
-    EXPECT_EQ(h.state().queue.position(), 2);
-    EXPECT_FALSE(h.state().queue.loop());
-    EXPECT_TRUE(h.state().playing);
+    EXPECT_EQ(h.engine().queue().songCount(), 6);
+    EXPECT_EQ(h.engine().queue().position(), 2);
+    EXPECT_FALSE(h.engine().queue().loop());
+    EXPECT_TRUE(h.engine().playing());
     EXPECT_TRUE(h.w().ui().watchTimer->isActive()) << "the watch goes on";
     EXPECT_EQ(h.w().ui().titleField->text(), QStringLiteral("Song 3"));
 }
@@ -288,7 +288,7 @@ TEST(Reopen, APositionBeyondTheNewListBecomesTheFirstRow)
         h.w().ui().nextButton->click();
     ListFixture::numbered(3).writeTo(path);
     h.w().ui().openListButton->click();
-    EXPECT_EQ(h.state().queue.position(), 0);
+    EXPECT_EQ(h.engine().queue().position(), 0);
     EXPECT_EQ(h.w().ui().songList->currentRow(), 0);
     EXPECT_EQ(h.w().ui().positionLabel->text(), QStringLiteral("1"));
 }
@@ -317,8 +317,8 @@ TEST(Reopen, ResetsFlagsShuffleAndTheStartUpLook)
     h.w().ui().alwaysOnTopItem->trigger(); // always on top
     h.w().ui().openListButton->click();
 
-    EXPECT_FALSE(h.state().queue.shuffle());
-    EXPECT_TRUE(h.state().queue.loop());
+    EXPECT_FALSE(h.engine().queue().shuffle());
+    EXPECT_TRUE(h.engine().queue().loop());
     EXPECT_EQ(h.displayRows(), (QStringList { "Song 1", "Song 2", "Song 3", "Song 4", "Song 5" }));
     EXPECT_FALSE(h.w().ui().playerPanelItem->isChecked());
     EXPECT_FALSE(h.w().ui().listPanelItem->isChecked());

@@ -240,7 +240,9 @@ TEST(Gestures, TheMenuShowsTheModesInOrderWithTheirCheckMarks)
     QStringList captions;
     for (QAction* a : h.w().ui().contextMenu->actions())
         captions.append(a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isChecked() ? "*" : ""));
-    EXPECT_EQ(captions, (QStringList { "常に手前に表示", "タイトルバー*", "プレイヤー*", "リスト", "-", "終了" }));
+    // The set-up items stand in a group of their own; the exit stays last.
+    EXPECT_EQ(captions, (QStringList { "常に手前に表示", "タイトルバー*", "プレイヤー*", "リスト", "-", "フォルダを開く…",
+                                       "プレイヤーを選ぶ…", "-", "終了" }));
 }
 
 TEST(ColourDialog, BarsRecolourTheWindowAndShowTheirValues)

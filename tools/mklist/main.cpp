@@ -2,6 +2,7 @@
 // description, and shows what a list holds.
 
 #include "platform/Translations.h"
+#include "platform/WineDrives.h"
 #include "songlist/SongListFile.h"
 #include "songlist/SongListMaker.h"
 #include "songlist/SongListRemap.h"
@@ -24,6 +25,7 @@ const char* const Usage = QT_TRANSLATE_NOOP("songrack-mklist",
     "Usage: songrack-mklist [--force] -o OUT.spq FOLDER...\n"
     "       songrack-mklist [--force] --from-description DESCRIPTION -o OUT.spq\n"
     "       songrack-mklist [--force] --remap WINDOWS=LINUX [--remap ...] -o OUT.spq LIST\n"
+    "       songrack-mklist [--force] --wine-drives [--remap ...] -o OUT.spq LIST\n"
     "       songrack-mklist --dump LIST\n"
     "\n"
     "Makes a song list (fixed 219-byte records, text in Shift-JIS) of the charts\n"
@@ -45,6 +47,9 @@ const char* const Usage = QT_TRANSLATE_NOOP("songrack-mklist",
     "                        hold a path the deepest wins. Paths no W holds, and paths\n"
     "                        that would not fit in 100 bytes, are kept as they are and\n"
     "                        named on standard error. All else is copied byte for byte.\n"
+    "  --wine-drives         the same with every drive of the Wine prefix ($WINEPREFIX,\n"
+    "                        else ~/.wine) as a --remap: D:\\ becomes the folder that\n"
+    "                        dosdevices/d: stands for. A --remap also given wins.\n"
     "  --dump LIST           print the records of LIST as a table (UTF-8)\n"
     "  -h, --help            show this help\n"
     "  -V, --version         show the version\n"
@@ -146,7 +151,35 @@ bool sameFile(const QString& a, const QString& b)
         && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-int remap(const QString& source, const QString& output, const std::vector<PathMapping>& mappings, bool force)
+// Every drive the Wine prefix maps, as a mapping of its letter, after the
+// given ones: of mappings that hold a path equally deep, the first wins.
+std::vector<PathMapping> withWineDrives(std::vector<PathMapping> mappings, const QString& prefix)
+{
+    for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+        const QString folder = driveFolder(prefix, QChar(letter));
+        QString error;
+        const std::optional<PathMapping> drive =
+            folder.isEmpty() ? std::nullopt : parsePathMapping(QStringLiteral("%1:=%2").arg(QChar(letter), folder), &error);
+        if (drive)
+            mappings.push_back(*drive);
+    }
+    return mappings;
+}
+
+// Why a chart path was kept: no mapping held it.
+QString notCoveredReason(const QString& path, const QString& winePrefix)
+{
+    if (winePrefix.isEmpty())
+        return QCoreApplication::translate("songrack-mklist", "no --remap holds %1").arg(path);
+    if (!isDrivePath(path))
+        return QCoreApplication::translate("songrack-mklist", "%1 has no drive letter and no --remap holds it").arg(path);
+    return unixPathOfDrivePath(path, winePrefix).problem;
+}
+
+// winePrefix: the prefix whose drives were added to the mappings (empty:
+// none were).
+int remap(const QString& source, const QString& output, const std::vector<PathMapping>& mappings, bool force,
+          const QString& winePrefix)
 {
     if (sameFile(source, output)) {
         printErr(QCoreApplication::translate("songrack-mklist",
@@ -179,10 +212,9 @@ int remap(const QString& source, const QString& output, const std::vector<PathMa
                          .arg(p.newBytes)
                          .arg(recordlayout::PathWidth));
         else
-            printErr(QCoreApplication::translate("songrack-mklist",
-                                                 "warning: record %1: no --remap holds %2; kept as it was")
+            printErr(QCoreApplication::translate("songrack-mklist", "warning: record %1: %2; kept as it was")
                          .arg(p.recordNumber)
-                         .arg(p.oldPath));
+                         .arg(notCoveredReason(p.oldPath, winePrefix)));
     }
     SongListWriter writer;
     for (const RecordBytes& record : list.records)
@@ -212,6 +244,7 @@ int main(int argc, char** argv)
     QString description;
     QString dumpPath;
     bool force = false;
+    bool wineDrives = false;
     QStringList folders;
     std::vector<PathMapping> mappings;
     bool optionsEnded = false;
@@ -251,6 +284,8 @@ int main(int argc, char** argv)
             if (!mapping)
                 return usageError(error);
             mappings.push_back(*mapping);
+        } else if (a == QStringLiteral("--wine-drives")) {
+            wineDrives = true;
         } else if (a == QStringLiteral("--dump")) {
             if (!value(&dumpPath))
                 return usageError(QCoreApplication::translate("songrack-mklist", "%1 needs a file name").arg(a));
@@ -266,10 +301,14 @@ int main(int argc, char** argv)
     }
     if (output.isEmpty())
         return usageError(QCoreApplication::translate("songrack-mklist", "no output file (-o OUT.spq)"));
-    if (!mappings.empty()) {
+    if (!mappings.empty() || wineDrives) {
         if (!description.isEmpty() || folders.size() != 1)
-            return usageError(QCoreApplication::translate("songrack-mklist", "--remap takes one song list to convert"));
-        return remap(folders.first(), output, mappings, force);
+            return usageError(QCoreApplication::translate("songrack-mklist", "%1 takes one song list to convert")
+                                  .arg(QLatin1String(wineDrives ? "--wine-drives" : "--remap")));
+        if (!wineDrives)
+            return remap(folders.first(), output, mappings, force, QString());
+        const QString prefix = winePrefixFolder();
+        return remap(folders.first(), output, withWineDrives(mappings, prefix), force, prefix);
     }
     if (description.isEmpty() && folders.isEmpty())
         return usageError(QCoreApplication::translate("songrack-mklist", "no chart folder and no description"));

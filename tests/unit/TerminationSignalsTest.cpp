@@ -1,0 +1,44 @@
+#include "platform/TerminationSignals.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using songrack::TerminationSignals;
+
+namespace {
+
+bool hasDefaultAction(int number)
+{
+    struct sigaction current = {};
+    sigaction(number, nullptr, &current);
+    return current.sa_handler == SIG_DFL;
+}
+
+// Each signal is said once, by the event loop and not from inside the
+// handler, and the process's own handling comes back with the object's end.
+// Only the first signal of an object is raised: a second one would end the
+// test program, as it is meant to end Songrack.
+TEST(TerminationSignals, TheFirstSignalIsSaidByTheEventLoop)
+{
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(number);
+        QList<int> received;
+        {
+            TerminationSignals handling;
+            ASSERT_TRUE(handling.installed());
+            EXPECT_FALSE(hasDefaultAction(number));
+            QObject::connect(&handling, &TerminationSignals::received, [&](int n) { received << n; });
+
+            std::raise(number);
+            EXPECT_TRUE(received.isEmpty()) << "said inside the handler";
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(received, QList<int>{number});
+        }
+        EXPECT_TRUE(hasDefaultAction(number));
+    }
+}
+
+} // namespace
