@@ -22,18 +22,6 @@
 <context>
     <name>songrack</name>
     <message>
-        <source>Usage: songrack [SONG-LIST]
-Plays the charts of a song list (.sdt or .spq) one after another in chartplay.exe,
-which it starts from its own folder. Without a song list it asks for one.
-The whole argument text is the song list&apos;s path, so a path with spaces needs no quotes.
-</source>
-        <translation>Usage: songrack [SONG-LIST]
-Plays the charts of a song list (.sdt or .spq) one after another in chartplay.exe,
-which it starts from its own folder. Without a song list it asks for one.
-The whole argument text is the song list&apos;s path, so a path with spaces needs no quotes.
-</translation>
-    </message>
-    <message>
         <source>DISPLAY is not set</source>
         <translation>DISPLAY is not set</translation>
     </message>
@@ -45,77 +33,35 @@ The whole argument text is the song list&apos;s path, so a path with spaces need
         <source>cannot open the X display &quot;%1&quot;: %2</source>
         <translation>cannot open the X display &quot;%1&quot;: %2</translation>
     </message>
+    <message>
+        <source>Usage: songrack [SONG-LIST | FOLDER]
+Plays the charts of a song list (.sdt or .spq), or every chart under a folder, one
+after another in the chart player.
+Without a song list it asks for one.
+The whole argument text is the song list&apos;s path, so a path with spaces needs no quotes.
+
+The player is the first of these that is there:
+  1. the program named by SONGRACK_PLAYER, when it is not empty;
+  2. chartplay.exe in the config folder ($XDG_CONFIG_HOME/songrack, else ~/.config/songrack);
+  3. chartplay.exe in Songrack&apos;s own folder.
+Ctrl+C, SIGTERM and SIGHUP tell the player to quit and end Songrack, as closing its window does.
+</source>
+        <translation>Usage: songrack [SONG-LIST | FOLDER]
+Plays the charts of a song list (.sdt or .spq), or every chart under a folder, one
+after another in the chart player.
+Without a song list it asks for one.
+The whole argument text is the song list&apos;s path, so a path with spaces needs no quotes.
+
+The player is the first of these that is there:
+  1. the program named by SONGRACK_PLAYER, when it is not empty;
+  2. chartplay.exe in the config folder ($XDG_CONFIG_HOME/songrack, else ~/.config/songrack);
+  3. chartplay.exe in Songrack&apos;s own folder.
+Ctrl+C, SIGTERM and SIGHUP tell the player to quit and end Songrack, as closing its window does.
+</translation>
+    </message>
 </context>
 <context>
     <name>songrack-mklist</name>
-    <message>
-        <source>Usage: songrack-mklist [--force] -o OUT.spq FOLDER...
-       songrack-mklist [--force] --from-description DESCRIPTION -o OUT.spq
-       songrack-mklist [--force] --remap WINDOWS=LINUX [--remap ...] -o OUT.spq LIST
-       songrack-mklist --dump LIST
-
-Makes a song list (fixed 219-byte records, text in Shift-JIS) of the charts
-(*.bms, *.bme, *.bml, *.pms) found in the folders and their subfolders, or of
-the records spelt out in a description, and shows what a list holds.
-
-  -o, --output OUT      the list to write; an existing file is kept unless
-                        --force is given. The list is written whole or not at all.
-  -f, --force           replace OUT if it exists
-  --from-description D  one record per line of the UTF-8 text file D, ten fields
-                        separated by tabs: title, genre, artist, level, rank, BPM,
-                        player, MIDI flag, BMP flag, chart path (relative to D&apos;s
-                        folder or absolute). Lines starting with &apos;#&apos; are comments.
-  --remap W=L           copy LIST, a song list made on Windows, to OUT with every
-                        chart path under the Windows folder W (such as D:\BMS)
-                        moved to the Linux folder L (such as /home/me/BMS), with
-                        slashes. Case and \ or / do not matter; whole folder
-                        names must match. Give it once per folder; where several
-                        hold a path the deepest wins. Paths no W holds, and paths
-                        that would not fit in 100 bytes, are kept as they are and
-                        named on standard error. All else is copied byte for byte.
-  --dump LIST           print the records of LIST as a table (UTF-8)
-  -h, --help            show this help
-  -V, --version         show the version
-
-From charts: rank = 3 - #RANK (#RANK 4 gives 0, none gives 4); MIDI and BMP
-flags are 0 when the chart names no such file, 1 when every file it names
-exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is
-left out with a warning; a list holds at most 999 records.
-</source>
-        <translation>Usage: songrack-mklist [--force] -o OUT.spq FOLDER...
-       songrack-mklist [--force] --from-description DESCRIPTION -o OUT.spq
-       songrack-mklist [--force] --remap WINDOWS=LINUX [--remap ...] -o OUT.spq LIST
-       songrack-mklist --dump LIST
-
-Makes a song list (fixed 219-byte records, text in Shift-JIS) of the charts
-(*.bms, *.bme, *.bml, *.pms) found in the folders and their subfolders, or of
-the records spelt out in a description, and shows what a list holds.
-
-  -o, --output OUT      the list to write; an existing file is kept unless
-                        --force is given. The list is written whole or not at all.
-  -f, --force           replace OUT if it exists
-  --from-description D  one record per line of the UTF-8 text file D, ten fields
-                        separated by tabs: title, genre, artist, level, rank, BPM,
-                        player, MIDI flag, BMP flag, chart path (relative to D&apos;s
-                        folder or absolute). Lines starting with &apos;#&apos; are comments.
-  --remap W=L           copy LIST, a song list made on Windows, to OUT with every
-                        chart path under the Windows folder W (such as D:\BMS)
-                        moved to the Linux folder L (such as /home/me/BMS), with
-                        slashes. Case and \ or / do not matter; whole folder
-                        names must match. Give it once per folder; where several
-                        hold a path the deepest wins. Paths no W holds, and paths
-                        that would not fit in 100 bytes, are kept as they are and
-                        named on standard error. All else is copied byte for byte.
-  --dump LIST           print the records of LIST as a table (UTF-8)
-  -h, --help            show this help
-  -V, --version         show the version
-
-From charts: rank = 3 - #RANK (#RANK 4 gives 0, none gives 4); MIDI and BMP
-flags are 0 when the chart names no such file, 1 when every file it names
-exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is
-left out with a warning; a list holds at most 999 records.
-</translation>
-    </message>
     <message>
         <source>Try &apos;songrack-mklist --help&apos;.
 </source>
@@ -137,10 +83,6 @@ left out with a warning; a list holds at most 999 records.
     <message>
         <source>warning: record %1: %2 would become %3, %4 bytes, more than the %5 a record holds; kept as it was</source>
         <translation>warning: record %1: %2 would become %3, %4 bytes, more than the %5 a record holds; kept as it was</translation>
-    </message>
-    <message>
-        <source>warning: record %1: no --remap holds %2; kept as it was</source>
-        <translation>warning: record %1: no --remap holds %2; kept as it was</translation>
     </message>
     <message>
         <source>%1 of %2 chart paths remapped; %3 written</source>
@@ -165,10 +107,6 @@ left out with a warning; a list holds at most 999 records.
     <message>
         <source>no output file (-o OUT.spq)</source>
         <translation>no output file (-o OUT.spq)</translation>
-    </message>
-    <message>
-        <source>--remap takes one song list to convert</source>
-        <translation>--remap takes one song list to convert</translation>
     </message>
     <message>
         <source>no chart folder and no description</source>
@@ -209,6 +147,98 @@ left out with a warning; a list holds at most 999 records.
     <message>
         <source>%1 records written to %2</source>
         <translation>%1 records written to %2</translation>
+    </message>
+    <message>
+        <source>Usage: songrack-mklist [--force] -o OUT.spq FOLDER...
+       songrack-mklist [--force] --from-description DESCRIPTION -o OUT.spq
+       songrack-mklist [--force] --remap WINDOWS=LINUX [--remap ...] -o OUT.spq LIST
+       songrack-mklist [--force] --wine-drives [--remap ...] -o OUT.spq LIST
+       songrack-mklist --dump LIST
+
+Makes a song list (fixed 219-byte records, text in Shift-JIS) of the charts
+(*.bms, *.bme, *.bml, *.pms) found in the folders and their subfolders, or of
+the records spelt out in a description, and shows what a list holds.
+
+  -o, --output OUT      the list to write; an existing file is kept unless
+                        --force is given. The list is written whole or not at all.
+  -f, --force           replace OUT if it exists
+  --from-description D  one record per line of the UTF-8 text file D, ten fields
+                        separated by tabs: title, genre, artist, level, rank, BPM,
+                        player, MIDI flag, BMP flag, chart path (relative to D&apos;s
+                        folder or absolute). Lines starting with &apos;#&apos; are comments.
+  --remap W=L           copy LIST, a song list made on Windows, to OUT with every
+                        chart path under the Windows folder W (such as D:\BMS)
+                        moved to the Linux folder L (such as /home/me/BMS), with
+                        slashes. Case and \ or / do not matter; whole folder
+                        names must match. Give it once per folder; where several
+                        hold a path the deepest wins. Paths no W holds, and paths
+                        that would not fit in 100 bytes, are kept as they are and
+                        named on standard error. All else is copied byte for byte.
+  --wine-drives         the same with every drive of the Wine prefix ($WINEPREFIX,
+                        else ~/.wine) as a --remap: D:\ becomes the folder that
+                        dosdevices/d: stands for. A --remap also given wins.
+  --dump LIST           print the records of LIST as a table (UTF-8)
+  -h, --help            show this help
+  -V, --version         show the version
+
+From charts: rank = 3 - #RANK (#RANK 4 gives 0, none gives 4); MIDI and BMP
+flags are 0 when the chart names no such file, 1 when every file it names
+exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is
+left out with a warning; a list holds at most 999 records.
+</source>
+        <translation>Usage: songrack-mklist [--force] -o OUT.spq FOLDER...
+       songrack-mklist [--force] --from-description DESCRIPTION -o OUT.spq
+       songrack-mklist [--force] --remap WINDOWS=LINUX [--remap ...] -o OUT.spq LIST
+       songrack-mklist [--force] --wine-drives [--remap ...] -o OUT.spq LIST
+       songrack-mklist --dump LIST
+
+Makes a song list (fixed 219-byte records, text in Shift-JIS) of the charts
+(*.bms, *.bme, *.bml, *.pms) found in the folders and their subfolders, or of
+the records spelt out in a description, and shows what a list holds.
+
+  -o, --output OUT      the list to write; an existing file is kept unless
+                        --force is given. The list is written whole or not at all.
+  -f, --force           replace OUT if it exists
+  --from-description D  one record per line of the UTF-8 text file D, ten fields
+                        separated by tabs: title, genre, artist, level, rank, BPM,
+                        player, MIDI flag, BMP flag, chart path (relative to D&apos;s
+                        folder or absolute). Lines starting with &apos;#&apos; are comments.
+  --remap W=L           copy LIST, a song list made on Windows, to OUT with every
+                        chart path under the Windows folder W (such as D:\BMS)
+                        moved to the Linux folder L (such as /home/me/BMS), with
+                        slashes. Case and \ or / do not matter; whole folder
+                        names must match. Give it once per folder; where several
+                        hold a path the deepest wins. Paths no W holds, and paths
+                        that would not fit in 100 bytes, are kept as they are and
+                        named on standard error. All else is copied byte for byte.
+  --wine-drives         the same with every drive of the Wine prefix ($WINEPREFIX,
+                        else ~/.wine) as a --remap: D:\ becomes the folder that
+                        dosdevices/d: stands for. A --remap also given wins.
+  --dump LIST           print the records of LIST as a table (UTF-8)
+  -h, --help            show this help
+  -V, --version         show the version
+
+From charts: rank = 3 - #RANK (#RANK 4 gives 0, none gives 4); MIDI and BMP
+flags are 0 when the chart names no such file, 1 when every file it names
+exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is
+left out with a warning; a list holds at most 999 records.
+</translation>
+    </message>
+    <message>
+        <source>no --remap holds %1</source>
+        <translation>no --remap holds %1</translation>
+    </message>
+    <message>
+        <source>%1 has no drive letter and no --remap holds it</source>
+        <translation>%1 has no drive letter and no --remap holds it</translation>
+    </message>
+    <message>
+        <source>warning: record %1: %2; kept as it was</source>
+        <translation>warning: record %1: %2; kept as it was</translation>
+    </message>
+    <message>
+        <source>%1 takes one song list to convert</source>
+        <translation>%1 takes one song list to convert</translation>
     </message>
 </context>
 <context>
@@ -432,18 +462,6 @@ left out with a warning; a list holds at most 999 records.
         <translation>From the start of this song (waiting for the player to start)</translation>
     </message>
     <message>
-        <source>Cannot play song %1: %2 no longer holds its record (the file was cut short)</source>
-        <translation>Cannot play song %1: %2 no longer holds its record (the file was cut short)</translation>
-    </message>
-    <message>
-        <source>Cannot start the player %1: %2</source>
-        <translation>Cannot start the player %1: %2</translation>
-    </message>
-    <message>
-        <source>The player %1 showed no PLAY window within %2 seconds of being started, so play has stopped.</source>
-        <translation>The player %1 showed no PLAY window within %2 seconds of being started, so play has stopped.</translation>
-    </message>
-    <message>
         <source>*.sdt;*.spq(BMS list)</source>
         <translation>*.sdt;*.spq(BMS list)</translation>
     </message>
@@ -503,6 +521,100 @@ left out with a warning; a list holds at most 999 records.
         <source>Clr</source>
         <translation>Clr</translation>
     </message>
+    <message>
+        <source>Open folder…</source>
+        <translation>Open folder…</translation>
+    </message>
+    <message>
+        <source>Opens every chart under a folder, in its subfolders too, as the song list</source>
+        <translation>Opens every chart under a folder, in its subfolders too, as the song list</translation>
+    </message>
+    <message>
+        <source>Choose player…</source>
+        <translation>Choose player…</translation>
+    </message>
+    <message>
+        <source>*.exe(Windows programs)</source>
+        <translation>*.exe(Windows programs)</translation>
+    </message>
+    <message>
+        <source>*(All files)</source>
+        <translation>*(All files)</translation>
+    </message>
+    <message>
+        <source>Cannot keep %1 as the player: there is no home folder to keep the link in (HOME is not set)</source>
+        <translation>Cannot keep %1 as the player: there is no home folder to keep the link in (HOME is not set)</translation>
+    </message>
+    <message>
+        <source>Cannot link %1 to the player %2: %3</source>
+        <translation>Cannot link %1 to the player %2: %3</translation>
+    </message>
+    <message>
+        <source>%1 is linked as your player, but SONGRACK_PLAYER names %2, which is used while it is set.</source>
+        <translation>%1 is linked as your player, but SONGRACK_PLAYER names %2, which is used while it is set.</translation>
+    </message>
+    <message>
+        <source>%1, named by SONGRACK_PLAYER, which wins over the player chosen here while it is set</source>
+        <translation>%1, named by SONGRACK_PLAYER, which wins over the player chosen here while it is set</translation>
+    </message>
+    <message>
+        <source>%1 (linked as %2)</source>
+        <translation>%1 (linked as %2)</translation>
+    </message>
+    <message>
+        <source>%1, the one beside Songrack</source>
+        <translation>%1, the one beside Songrack</translation>
+    </message>
+    <message>
+        <source>Chooses the player program that plays the songs. In use: %1</source>
+        <translation>Chooses the player program that plays the songs. In use: %1</translation>
+    </message>
+    <message>
+        <source>%1 holds no charts (*.bms, *.bme, *.bml or *.pms files, in it or in its subfolders)</source>
+        <translation>%1 holds no charts (*.bms, *.bme, *.bml or *.pms files, in it or in its subfolders)</translation>
+    </message>
+    <message>
+        <source>Cannot make a song list of the folder %1: %2</source>
+        <translation>Cannot make a song list of the folder %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 holds more charts than a song list can show: the first %2 were loaded and the other %3 were left out. Open one folder of at most %2 charts at a time, or make several lists with songrack-mklist.</source>
+        <translation>%1 holds more charts than a song list can show: the first %2 were loaded and the other %3 were left out. Open one folder of at most %2 charts at a time, or make several lists with songrack-mklist.</translation>
+    </message>
+    <message>
+        <source>1 place under %1 was skipped: folders that cannot be read, links that lead back into the folder, or named pipes, sockets or devices with a chart&apos;s name.</source>
+        <translation>1 place under %1 was skipped: folders that cannot be read, links that lead back into the folder, or named pipes, sockets or devices with a chart&apos;s name.</translation>
+    </message>
+    <message>
+        <source>%1 places under %2 were skipped: folders that cannot be read, links that lead back into the folder, or named pipes, sockets or devices with a chart&apos;s name.</source>
+        <translation>%1 places under %2 were skipped: folders that cannot be read, links that lead back into the folder, or named pipes, sockets or devices with a chart&apos;s name.</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: it is neither a song list (the name must end in .sdt or .spq) nor a folder of charts</source>
+        <translation>Cannot open %1: it is neither a song list (the name must end in .sdt or .spq) nor a folder of charts</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::PlaybackEngine</name>
+    <message>
+        <source>Cannot play song %1: %2 no longer holds its record (the file was cut short)</source>
+        <translation>Cannot play song %1: %2 no longer holds its record (the file was cut short)</translation>
+    </message>
+    <message>
+        <source>Cannot play song %1: %2</source>
+        <translation>Cannot play song %1: %2</translation>
+    </message>
+    <message>
+        <source>The player %1 showed no PLAY window within %2 seconds of being started, so play has stopped.</source>
+        <translation>The player %1 showed no PLAY window within %2 seconds of being started, so play has stopped.</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::PlayerLink</name>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>the folder %1 cannot be made</translation>
+    </message>
 </context>
 <context>
     <name>songrack::PlayerLocation</name>
@@ -517,6 +629,10 @@ left out with a warning; a list holds at most 999 records.
     <message>
         <source>put a player there, link one as %1, or name it in SONGRACK_PLAYER</source>
         <translation>put a player there, link one as %1, or name it in SONGRACK_PLAYER</translation>
+    </message>
+    <message>
+        <source>Cannot start the player %1: %2</source>
+        <translation>Cannot start the player %1: %2</translation>
     </message>
 </context>
 <context>
@@ -644,6 +760,13 @@ left out with a warning; a list holds at most 999 records.
     <message>
         <source>the file already exists</source>
         <translation>the file already exists</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::WineDrives</name>
+    <message>
+        <source>the chart %1 is on drive %2:, which the Wine prefix %3 does not map. Map %2: to the folder that holds it in winecfg&apos;s Drives tab, or make a link to that folder named %3/dosdevices/%4:</source>
+        <translation>the chart %1 is on drive %2:, which the Wine prefix %3 does not map. Map %2: to the folder that holds it in winecfg&apos;s Drives tab, or make a link to that folder named %3/dosdevices/%4:</translation>
     </message>
 </context>
 <context>
