@@ -236,9 +236,9 @@ TEST_F(MklistToolTest, WineDrivesConvertDriveLettersThroughThePrefix)
                                  QStringLiteral("D:\\BMS\\Other=/elsewhere"), QStringLiteral("--remap"),
                                  QStringLiteral("D:=/remapped"), QStringLiteral("-o"), converted, old});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("record 3: the chart Z:\\y.bms is on drive Z:")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("winecfg's Drives tab")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("4 of 5 chart paths remapped")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("レコード 3: 譜面 Z:\\y.bms はドライブ Z: にあります")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("winecfg の「ドライブ」タブ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("譜面のパス 5 個のうち 4 個を置き換えました")) << r.err.toStdString();
     EXPECT_EQ(read(QStringLiteral("old.spq")), oldBytes);
 
     SongListFile file;

@@ -399,8 +399,8 @@ TEST_F(Playback, DrivePathsReachALinuxPlayerThroughTheWinePrefix)
     EXPECT_EQ(h.takeStartLines(), QStringList { QuitMinimized }) << "nothing is launched for an unmapped drive";
     ASSERT_EQ(h.dialogs.messages.size(), 1);
     const QString& text = h.dialogs.messages[0];
-    EXPECT_TRUE(text.contains(QLatin1String("drive Q:"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QLatin1String("winecfg's Drives tab"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ドライブ Q:"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("winecfg の「ドライブ」タブ"))) << text.toStdString();
     EXPECT_TRUE(text.contains(prefix + QStringLiteral("/dosdevices/q:"))) << text.toStdString();
     EXPECT_FALSE(h.engine().playing());
     EXPECT_FALSE(w().ui().watchTimer->isActive());

@@ -125,14 +125,14 @@ TEST(FolderList, AFolderWithoutChartsEndsStartUpWithStatusOneButLaterKeepsTheLis
         EXPECT_EQ(h.endRequests, QList<int> { 1 });
         ASSERT_EQ(h.dialogs.messages.size(), 1);
         EXPECT_TRUE(h.dialogs.messages[0].contains(empty.path())) << h.dialogs.messages[0].toStdString();
-        EXPECT_TRUE(h.dialogs.messages[0].contains(QLatin1String("no charts")));
+        EXPECT_TRUE(h.dialogs.messages[0].contains(QStringLiteral("譜面がありません")));
     }
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(3)), std::nullopt);
     h.dialogs.folderAnswers << empty.path();
     h.w().ui().openFolderItem->trigger();
     EXPECT_EQ(h.dialogs.folderDialogs, 1);
-    EXPECT_TRUE(h.w().ui().openFolderItem->toolTip().contains(QLatin1String("folder")));
+    EXPECT_TRUE(h.w().ui().openFolderItem->toolTip().contains(QStringLiteral("フォルダー")));
     ASSERT_TRUE(scanDone(h));
     EXPECT_TRUE(h.endRequests.isEmpty());
     ASSERT_EQ(h.dialogs.messages.size(), 1);
@@ -152,7 +152,7 @@ TEST(FolderList, MoreThan999ChartsLoadTheFirst999AndSayHowManyWereLeftOut)
     EXPECT_EQ(h.displayRows().last(), QStringLiteral("Chart 0999"));
     ASSERT_EQ(h.dialogs.messages.size(), 1);
     const QString& text = h.dialogs.messages[0];
-    EXPECT_TRUE(text.contains(QLatin1String("other 3 were left out"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("残りの 3 曲は外しました"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("songrack-mklist"))) << text.toStdString();
     EXPECT_TRUE(h.endRequests.isEmpty());
 }
@@ -230,7 +230,7 @@ TEST_F(PlayerChoice, AFileThatCannotBeAPlayerIsNamedAsAtLaunchAndNothingIsLinked
     choose(player);
     ASSERT_EQ(h.dialogs.messages.size(), 1);
     EXPECT_EQ(h.dialogs.messages[0],
-              QStringLiteral("Cannot start the player %1: it is not a program: the file is empty").arg(player));
+              QStringLiteral("プレイヤー %1 を起動できません: it is not a program: the file is empty").arg(player));
     EXPECT_FALSE(QFileInfo(link()).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(config.filePath("songrack")));
 
