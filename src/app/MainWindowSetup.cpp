@@ -38,7 +38,7 @@ void MainWindow::choosePlayerChosen()
     const PlayerLocation location = locatePlayer(programDirectoryAtStart_);
     if (location.userConfigPath.isEmpty()) {
         reportError(tr("Cannot keep %1 as the player: there is no home folder to keep the link in "
-                                   "(HOME is not set)")
+                       "(HOME is not set)")
                         .arg(chosen));
         return;
     }
@@ -51,7 +51,7 @@ void MainWindow::choosePlayerChosen()
     describePlayerInUse();
     if (location.source == PlayerSource::Environment)
         reportError(tr("%1 is linked as your player, but SONGRACK_PLAYER names %2, which is used "
-                                   "while it is set.")
+                       "while it is set.")
                         .arg(chosen, location.program));
 }
 

@@ -239,8 +239,8 @@ void MainWindow::folderScanFinished(const FolderScan::Result& result)
     QStringList notes;
     if (result.leftOver > 0)
         notes << tr("%1 holds more charts than a song list can show: the first %2 were loaded and the "
-                                "other %3 were left out. Open one folder of at most %2 charts at a time, or make "
-                                "several lists with songrack-mklist.")
+                    "other %3 were left out. Open one folder of at most %2 charts at a time, or make "
+                    "several lists with songrack-mklist.")
                      .arg(result.folder)
                      .arg(PlayQueue::MaxSongs)
                      .arg(result.leftOver);
@@ -268,7 +268,7 @@ void MainWindow::openChosenPath(const QString& path)
 {
     if (!QFileInfo(path).isDir() && !hasSongListExtension(path)) {
         reportError(tr("Cannot open %1: it is neither a song list (the name must end in .sdt or .spq) "
-                                   "nor a folder of charts")
+                       "nor a folder of charts")
                         .arg(path));
         return;
     }

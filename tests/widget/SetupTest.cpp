@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace songrack;
 
@@ -155,6 +156,31 @@ TEST(FolderList, MoreThan999ChartsLoadTheFirst999AndSayHowManyWereLeftOut)
     EXPECT_TRUE(text.contains(QStringLiteral("残りの 3 曲は外しました"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("songrack-mklist"))) << text.toStdString();
     EXPECT_TRUE(h.endRequests.isEmpty());
+}
+
+// A place with a chart's name that cannot be read as one is passed over,
+// and the message counts them in a sentence of its own for one and for many.
+TEST(FolderList, PlacesPassedOverAreCountedAndTheChartsStillLoad)
+{
+    const struct {
+        int pipes;
+        const char* says;
+    } cases[] = { { 1, " の下の 1 か所を飛ばしました" }, { 3, " の下の 3 か所を飛ばしました" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pipes);
+        MainWindowHarness h;
+        QTemporaryDir charts;
+        writeChart(charts.path(), QStringLiteral("good.bms"), QStringLiteral("Good"));
+        for (int i = 0; i < c.pipes; ++i)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(charts.filePath(QStringLiteral("pipe%1.bms").arg(i))).constData(), 0600), 0);
+        ASSERT_EQ(h.start({ charts.path() }), std::nullopt);
+        ASSERT_TRUE(scanDone(h));
+        EXPECT_EQ(h.displayRows(), QStringList { "Good" });
+        ASSERT_EQ(h.dialogs.messages.size(), 1);
+        const QString& text = h.dialogs.messages[0];
+        EXPECT_TRUE(text.startsWith(charts.path() + QString::fromUtf8(c.says))) << text.toStdString();
+        EXPECT_TRUE(h.endRequests.isEmpty());
+    }
 }
 
 TEST(FolderList, AFolderOrAListDroppedOntoTheWindowOpensAndAnythingElseIsRefused)
