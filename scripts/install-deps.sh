@@ -15,6 +15,7 @@ set -euo pipefail
 run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev
+  qt6-tools-dev qt6-l10n-tools  # the translation catalogues: Qt's CMake functions, lupdate and lrelease
   libgl-dev            # Qt's CMake package looks for the OpenGL headers
   libxcb1-dev libxcb-xinput-dev
   libasound2-dev

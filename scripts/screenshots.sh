@@ -10,6 +10,10 @@
 # Writes compact.png, player.png, both.png, list.png and menu.png (the
 # context menu over the compact window) into OUTPUT_FOLDER
 # (default docs/). SONG_LIST defaults to <build>/demo/demo.spq.
+# The window speaks the language of the locale (LANG, or LANGUAGE, LC_ALL,
+# LC_MESSAGES): Japanese without one; for the English pictures
+#
+#   LANG=en_US.UTF-8 scripts/screenshots.sh docs/en
 # Builds first when needed (SONGRACK_BUILD_DIR, default build/).
 set -euo pipefail
 

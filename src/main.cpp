@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "app/MprisService.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Translations.h"
 #include "ui/StandardIcons.h"
 
 #include <QApplication>
@@ -22,17 +23,22 @@ bool answerInformationalOption(int argc, char** argv)
         return true;
     }
     if (std::strcmp(argv[1], "--help") == 0) {
-        std::printf("Usage: songrack [SONG-LIST | FOLDER]\n"
-                    "Plays the charts of a song list (.sdt or .spq), or every chart under a folder, one\n"
-                    "after another in the chart player.\n"
-                    "Without a song list it asks for one.\n"
-                    "The whole argument text is the song list's path, so a path with spaces needs no quotes.\n"
-                    "\n"
-                    "The player is the first of these that is there:\n"
-                    "  1. the program named by SONGRACK_PLAYER, when it is not empty;\n"
-                    "  2. chartplay.exe in the config folder ($XDG_CONFIG_HOME/songrack, else ~/.config/songrack);\n"
-                    "  3. chartplay.exe in Songrack's own folder.\n"
-                    "Ctrl+C, SIGTERM and SIGHUP tell the player to quit and end Songrack, as closing its window does.\n");
+        // The help needs no display: a core application carries the catalogue.
+        QCoreApplication app(argc, argv);
+        songrack::installSystemCatalogue();
+        const QString help = QCoreApplication::translate(
+            "songrack", "Usage: songrack [SONG-LIST | FOLDER]\n"
+                        "Plays the charts of a song list (.sdt or .spq), or every chart under a folder, one\n"
+                        "after another in the chart player.\n"
+                        "Without a song list it asks for one.\n"
+                        "The whole argument text is the song list's path, so a path with spaces needs no quotes.\n"
+                        "\n"
+                        "The player is the first of these that is there:\n"
+                        "  1. the program named by SONGRACK_PLAYER, when it is not empty;\n"
+                        "  2. chartplay.exe in the config folder ($XDG_CONFIG_HOME/songrack, else ~/.config/songrack);\n"
+                        "  3. chartplay.exe in Songrack's own folder.\n"
+                        "Ctrl+C, SIGTERM and SIGHUP tell the player to quit and end Songrack, as closing its window does.\n");
+        std::fputs(help.toLocal8Bit().constData(), stdout);
         return true;
     }
     return false;
@@ -65,8 +71,13 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
         return;
     if (type == QtFatalMsg && displayUnreachable) {
         const QByteArray display = qgetenv("DISPLAY");
-        std::fprintf(stderr, "songrack: cannot open the X display \"%s\": %s\n", display.constData(),
-                     display.isEmpty() ? "DISPLAY is not set" : "it does not answer");
+        using songrack::translateWithoutApplication;
+        const QString why = display.isEmpty()
+            ? translateWithoutApplication("songrack", QT_TRANSLATE_NOOP("songrack", "DISPLAY is not set"))
+            : translateWithoutApplication("songrack", QT_TRANSLATE_NOOP("songrack", "it does not answer"));
+        const QString line = translateWithoutApplication(
+            "songrack", QT_TRANSLATE_NOOP("songrack", "cannot open the X display \"%1\": %2"));
+        std::fprintf(stderr, "songrack: %s\n", line.arg(QString::fromLocal8Bit(display), why).toLocal8Bit().constData());
         std::fflush(stderr);
         std::_Exit(1);
     }
@@ -89,6 +100,7 @@ int main(int argc, char** argv)
     toolkitMessages = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(toolkitMessages);
+    songrack::installSystemCatalogue();
     QApplication::setApplicationName(QStringLiteral("Songrack"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setDesktopFileName(QStringLiteral("songrack"));

@@ -165,10 +165,10 @@ void MainWindow::describeForAccessibility()
                                                         ui_.positionLabel, ui_.songCountLabel })
         describe(w);
     // These two have no tool tip to describe them.
-    describe(ui_.minimiseButton, QStringLiteral("最小化"));
-    describe(ui_.colourButton, QStringLiteral("背景色"));
-    ui_.songList->setAccessibleName(QStringLiteral("リスト"));
-    ui_.volumeKnob->setAccessibleDescription(QStringLiteral("0 ～ 65535"));
+    describe(ui_.minimiseButton, tr("Minimise"));
+    describe(ui_.colourButton, tr("Background colour"));
+    ui_.songList->setAccessibleName(tr("List"));
+    ui_.volumeKnob->setAccessibleDescription(tr("0 to 65535"));
 
     nameByCaption(ui_.titleField, ui_.detailCaptions[0]);
     nameByCaption(ui_.genreField, ui_.detailCaptions[1]);

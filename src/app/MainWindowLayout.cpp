@@ -121,74 +121,71 @@ void MainWindow::buildLayout()
     MainWindowControls& c = ui_;
 
     // Transport row.
-    c.previousButton = button(this, controls::Previous, {}, QStringLiteral("前の曲へ"));
+    c.previousButton = button(this, controls::Previous, {}, tr("Previous song"));
     c.previousButton->setIcon(standardIcon(st, QStyle::SP_MediaSkipBackward));
-    c.playButton = button(this, controls::Play, {}, QStringLiteral("再生"));
+    c.playButton = button(this, controls::Play, {}, tr("Play"));
     c.playButton->setIcon(standardIcon(st, QStyle::SP_MediaPlay));
-    c.nextButton = button(this, controls::Next, {}, QStringLiteral("次の曲へ"));
+    c.nextButton = button(this, controls::Next, {}, tr("Next song"));
     c.nextButton->setIcon(standardIcon(st, QStyle::SP_MediaSkipForward));
-    c.stopButton = button(this, controls::Stop, {}, QStringLiteral("停止"));
+    c.stopButton = button(this, controls::Stop, {}, tr("Stop"));
     c.stopButton->setIcon(standardIcon(st, QStyle::SP_MediaStop));
     for (QPushButton* b : { c.previousButton, c.playButton, c.nextButton, c.stopButton })
         songrack::setBackColour(b, palette().color(QPalette::Button));
-    c.pictureButton = button(this, controls::Picture, QStringLiteral("絵"), QStringLiteral("絵の表示"));
+    c.pictureButton = button(this, controls::Picture, tr("Pics"), tr("Show pictures"));
     songrack::setBackColour(c.pictureButton, bgrColour(0x0000C0C0));
-    c.scoreButton = button(this, controls::Score, QStringLiteral("楽譜"), QStringLiteral("楽譜の表示"));
+    c.scoreButton = button(this, controls::Score, tr("Score"), tr("Show the score"));
     songrack::setBackColour(c.scoreButton, bgrColour(0x00808080));
-    c.listPanelButton = button(this, controls::ListPanelButton, QStringLiteral(">"), QStringLiteral("リストの表示"));
+    c.listPanelButton = button(this, controls::ListPanelButton, QStringLiteral(">"), tr("Show the list"));
 
     // Mode row.
-    c.playerPanelButton = button(this, controls::PlayerPanelButton, QStringLiteral("詳細↓"),
-                                 QStringLiteral("プレイヤーの表示"));
-    c.shuffleButton = button(this, controls::Shuffle, QStringLiteral("RANDOM"), QStringLiteral("ランダム"));
+    c.playerPanelButton = button(this, controls::PlayerPanelButton, tr("More↓"), tr("Show the player panel"));
+    c.shuffleButton = button(this, controls::Shuffle, tr("Random"), tr("Shuffle"));
     c.shuffleButton->setFont(namedFont({ QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho"),
                                          QStringLiteral("IPAMincho") },
                                        9));
     songrack::setBackColour(c.shuffleButton, bgrColour(0x00800080));
-    c.loopButton = button(this, controls::Loop, QStringLiteral("LOOP"), QStringLiteral("リピート"));
+    c.loopButton = button(this, controls::Loop, tr("LOOP"), tr("Repeat"));
     songrack::setBackColour(c.loopButton, bgrColour(0x0000FF00));
     c.positionLabel = label(this, controls::Position, QStringLiteral("1"), 0x00FFFF00);
     c.positionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    c.positionLabel->setToolTip(QStringLiteral("インデックス"));
+    c.positionLabel->setToolTip(tr("Song number"));
     c.slashLabel = label(this, controls::Slash, QStringLiteral("/"), 0x00FFFF00);
     c.songCountLabel = label(this, controls::SongCount, QStringLiteral("9999"), 0x00FFFF00);
-    c.songCountLabel->setToolTip(QStringLiteral("総曲数"));
+    c.songCountLabel->setToolTip(tr("Number of songs"));
 
     // Player panel: details area.
     c.detailsBand = band(this, controls::DetailsBand);
     const Control* captionPlaces[] = { &controls::TitleCaption, &controls::GenreCaption, &controls::ArtistCaption,
                                        &controls::BpmCaption, &controls::PlayerCaption };
-    const QString captions[] = { QStringLiteral("TITLE"), QStringLiteral("GENRE"), QStringLiteral("ARTIST"),
-                                 QStringLiteral("BPM"), QStringLiteral("PLAYER") };
+    const QString captions[] = { tr("TITLE"), tr("GENRE"), tr("ARTIST"), tr("BPM"), tr("PLAYER") };
     for (size_t i = 0; i < c.detailCaptions.size(); ++i)
         c.detailCaptions[i] = label(this, *captionPlaces[i], captions[i], 0x0000FFFF);
-    c.titleField = textBox(this, controls::TitleField, QStringLiteral("0123456789"), QStringLiteral("タイトル"), true);
-    c.genreField = textBox(this, controls::GenreField, QStringLiteral("0123456789"), QStringLiteral("ジャンル"), true);
-    c.artistField = textBox(this, controls::ArtistField, {}, QStringLiteral("アーティスト"), true);
-    c.rankCaption = label(this, controls::RankCaption, QStringLiteral("RANK"), 0x0000FFFF);
+    c.titleField = textBox(this, controls::TitleField, QStringLiteral("0123456789"), tr("Title"), true);
+    c.genreField = textBox(this, controls::GenreField, QStringLiteral("0123456789"), tr("Genre"), true);
+    c.artistField = textBox(this, controls::ArtistField, {}, tr("Artist"), true);
+    c.rankCaption = label(this, controls::RankCaption, tr("RANK"), 0x0000FFFF);
     const Control* rankPlaces[] = { &controls::Rank0, &controls::Rank1, &controls::Rank2, &controls::Rank3,
                                     &controls::Rank4 };
-    const QString rankCaptions[] = { QStringLiteral("EASY"), QStringLiteral("NOMAL"), QStringLiteral("HEAD"),
-                                     QStringLiteral("V HEAD"), QStringLiteral("? ? ? ? ?") };
+    const QString rankCaptions[] = { tr("EASY"), tr("NORM"), tr("HARD"), tr("V HARD"), QStringLiteral("? ? ? ? ?") };
     for (size_t i = 0; i < c.rankLabels.size(); ++i)
         c.rankLabels[i] = label(this, *rankPlaces[i], rankCaptions[i], 0x0000FF00);
-    c.bmpFlagBox = flagBox(this, controls::BmpFlag, QStringLiteral("ＢＭＰ"));
-    c.bmpCaption = label(this, controls::BmpCaption, QStringLiteral("BPM"), 0x0000FFFF);
-    c.playerField = textBox(this, controls::PlayerField, QStringLiteral("3"), QStringLiteral("プレイヤー"), false);
-    c.bpmField = textBox(this, controls::BpmField, {}, QStringLiteral("ＢＰＭ"), true);
-    c.midiFlagBox = flagBox(this, controls::MidiFlag, QStringLiteral("ＭＩＤＩ"));
-    c.midiCaption = label(this, controls::MidiCaption, QStringLiteral("MIDI"), 0x0000FFFF);
-    c.levelCaption = label(this, controls::LevelCaption, QStringLiteral("LEVAL"), 0x0000FFFF);
+    c.bmpFlagBox = flagBox(this, controls::BmpFlag, tr("Pictures (BMP)"));
+    c.bmpCaption = label(this, controls::BmpCaption, tr("BMP"), 0x0000FFFF);
+    c.playerField = textBox(this, controls::PlayerField, QStringLiteral("3"), tr("Player"), false);
+    c.bpmField = textBox(this, controls::BpmField, {}, tr("Tempo (BPM)"), true);
+    c.midiFlagBox = flagBox(this, controls::MidiFlag, tr("MIDI file"));
+    c.midiCaption = label(this, controls::MidiCaption, tr("MIDI"), 0x0000FFFF);
+    c.levelCaption = label(this, controls::LevelCaption, tr("LEVEL"), 0x0000FFFF);
     c.levelField = textBox(this, controls::LevelField, QStringLiteral("4"), {}, false);
 
     // Player panel: tool row.
     c.toolBand = band(this, controls::ToolBand);
-    c.openListButton = button(this, controls::OpenList, {}, QStringLiteral("リストファイルのオープン"));
+    c.openListButton = button(this, controls::OpenList, {}, tr("Open a song list"));
     songrack::setBackColour(c.openListButton, bgrColour(0x00008080));
     c.volumeTrack = label(this, controls::VolumeTrack, QStringLiteral("|--|--|--|--|--|--|--|--|--|"), 0x0000FF00);
-    c.volumeTrack->setToolTip(QStringLiteral("音量調整"));
+    c.volumeTrack->setToolTip(tr("Volume"));
     c.volumeKnob = place(new QWidget(this), controls::VolumeKnob);
-    c.volumeKnob->setToolTip(QStringLiteral("音量調整"));
+    c.volumeKnob->setToolTip(tr("Volume"));
     c.volumeKnob->setAutoFillBackground(true);
     {
         QPalette p = c.volumeKnob->palette();
@@ -199,7 +196,7 @@ void MainWindow::buildLayout()
     c.volumeKnob->setMouseTracking(true);
     c.volumeKnob->raise();
     c.minimiseButton = button(this, controls::Minimise, QStringLiteral("__"), {});
-    c.colourButton = button(this, controls::Colour, QStringLiteral("色"), {});
+    c.colourButton = button(this, controls::Colour, tr("Clr"), {});
     c.colourButton->setFont(namedFont({ QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
                                         QStringLiteral("IPAGothic") },
                                       8.25));
@@ -260,24 +257,24 @@ void MainWindow::buildMenu()
         action->setCheckable(checkable);
         return action;
     };
-    ui_.alwaysOnTopItem = item(controls::AlwaysOnTopItem, QStringLiteral("常に手前に表示"), true);
-    ui_.titleBarItem = item(controls::TitleBarItem, QStringLiteral("タイトルバー"), true);
+    ui_.alwaysOnTopItem = item(controls::AlwaysOnTopItem, tr("Always on top"), true);
+    ui_.titleBarItem = item(controls::TitleBarItem, tr("Title bar"), true);
     ui_.titleBarItem->setChecked(true);
-    ui_.playerPanelItem = item(controls::PlayerPanelItem, QStringLiteral("プレイヤー"), true);
-    ui_.listPanelItem = item(controls::ListPanelItem, QStringLiteral("リスト"), true);
+    ui_.playerPanelItem = item(controls::PlayerPanelItem, tr("Player"), true);
+    ui_.listPanelItem = item(controls::ListPanelItem, tr("List"), true);
     // Set-up, seldom used, stands apart from the modes above and from the exit.
     ui_.setupSeparator = ui_.contextMenu->addSeparator();
     ui_.setupSeparator->setObjectName(QLatin1String(controls::SetupSeparator.objectName));
-    ui_.openFolderItem = item(controls::OpenFolderItem, QStringLiteral("フォルダを開く…"), false);
-    const QString folderTip = QStringLiteral("Opens every chart under a folder, in its subfolders too, as the song list");
+    ui_.openFolderItem = item(controls::OpenFolderItem, tr("Open folder…"), false);
+    const QString folderTip = tr("Opens every chart under a folder, in its subfolders too, as the song list");
     ui_.openFolderItem->setToolTip(folderTip);
     ui_.openFolderItem->setStatusTip(folderTip);
-    ui_.choosePlayerItem = item(controls::ChoosePlayerItem, QStringLiteral("プレイヤーを選ぶ…"), false);
+    ui_.choosePlayerItem = item(controls::ChoosePlayerItem, tr("Choose player…"), false);
     // The player item's tip names the player in use.
     ui_.contextMenu->setToolTipsVisible(true);
     ui_.menuSeparator = ui_.contextMenu->addSeparator();
     ui_.menuSeparator->setObjectName(QLatin1String(controls::MenuSeparator.objectName));
-    ui_.exitItem = item(controls::ExitItem, QStringLiteral("終了"), false);
+    ui_.exitItem = item(controls::ExitItem, tr("Exit"), false);
 }
 
 } // namespace songrack

@@ -26,7 +26,7 @@ void MainWindow::togglePlayerPanel()
     setOuterSizeTwips(outerWidthTwips_,
                       outerHeightTwips_ + (unfold ? controls::PlayerPanelHeight : -controls::PlayerPanelHeight));
     ui_.songList->setFixedHeight(unfold ? 220 : 40);
-    ui_.playerPanelButton->setText(unfold ? QStringLiteral("詳細↑") : QStringLiteral("詳細↓"));
+    ui_.playerPanelButton->setText(unfold ? tr("Less↑") : tr("More↓"));
     moveFocusToSink();
 }
 

@@ -17,9 +17,18 @@
 namespace songrack {
 
 namespace {
-const QString PlayTip = QStringLiteral("再生");
-const QString RestartTip = QStringLiteral("この曲の始めから");
-const QString StartingTip = QStringLiteral("この曲の始めから (プレイヤーの起動を待っています)");
+QString playTip()
+{
+    return MainWindow::tr("Play");
+}
+QString restartTip()
+{
+    return MainWindow::tr("From the start of this song");
+}
+QString startingTip()
+{
+    return MainWindow::tr("From the start of this song (waiting for the player to start)");
+}
 } // namespace
 
 void MainWindow::connectEngine()
@@ -56,11 +65,11 @@ void MainWindow::setPlayButtonTip(const QString& tip)
 void MainWindow::showPhase(PlaybackEngine::Phase phase)
 {
     switch (phase) {
-    case PlaybackEngine::Phase::Stopped: setPlayButtonTip(PlayTip); break;
-    case PlaybackEngine::Phase::Starting: setPlayButtonTip(StartingTip); break;
+    case PlaybackEngine::Phase::Stopped: setPlayButtonTip(playTip()); break;
+    case PlaybackEngine::Phase::Starting: setPlayButtonTip(startingTip()); break;
     case PlaybackEngine::Phase::Shown:
-        if (ui_.playButton->toolTip() != RestartTip)
-            setPlayButtonTip(RestartTip);
+        if (ui_.playButton->toolTip() != restartTip())
+            setPlayButtonTip(restartTip());
         break;
     }
 }

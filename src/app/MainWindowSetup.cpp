@@ -15,13 +15,18 @@
 namespace songrack {
 namespace {
 
-const QString PlayerDialogFilter = QStringLiteral("*.exe(Windowsﾌﾟﾛｸﾞﾗﾑ)|*.exe|*(すべてのﾌｧｲﾙ)|*");
+// Descriptions and patterns alternate; only the descriptions are translated.
+QString playerDialogFilter()
+{
+    return MainWindow::tr("*.exe(Windows programs)") + QStringLiteral("|*.exe|") + MainWindow::tr("*(All files)")
+           + QStringLiteral("|*");
+}
 
 } // namespace
 
 void MainWindow::choosePlayerChosen()
 {
-    const QString chosen = platform_.dialogs.openFileName(this, PlayerDialogFilter);
+    const QString chosen = platform_.dialogs.openFileName(this, playerDialogFilter());
     if (chosen.isEmpty())
         return;
     // Refused now rather than at the next play, in the words a play would use.
@@ -32,21 +37,21 @@ void MainWindow::choosePlayerChosen()
     }
     const PlayerLocation location = locatePlayer(programDirectoryAtStart_);
     if (location.userConfigPath.isEmpty()) {
-        reportError(QStringLiteral("Cannot keep %1 as the player: there is no home folder to keep the link in "
-                                   "(HOME is not set)")
+        reportError(tr("Cannot keep %1 as the player: there is no home folder to keep the link in "
+                       "(HOME is not set)")
                         .arg(chosen));
         return;
     }
     const QString failure = linkPlayer(chosen, location.userConfigPath);
     if (!failure.isEmpty()) {
-        reportError(QStringLiteral("Cannot link %1 to the player %2: %3")
+        reportError(tr("Cannot link %1 to the player %2: %3")
                         .arg(location.userConfigDisplay, chosen, failure));
         return;
     }
     describePlayerInUse();
     if (location.source == PlayerSource::Environment)
-        reportError(QStringLiteral("%1 is linked as your player, but SONGRACK_PLAYER names %2, which is used "
-                                   "while it is set.")
+        reportError(tr("%1 is linked as your player, but SONGRACK_PLAYER names %2, which is used "
+                       "while it is set.")
                         .arg(chosen, location.program));
 }
 
@@ -56,20 +61,20 @@ void MainWindow::describePlayerInUse()
     QString inUse;
     switch (location.source) {
     case PlayerSource::Environment:
-        inUse = QStringLiteral("%1, named by SONGRACK_PLAYER, which wins over the player chosen here while it is set")
+        inUse = tr("%1, named by SONGRACK_PLAYER, which wins over the player chosen here while it is set")
                     .arg(location.program);
         break;
     case PlayerSource::UserConfig: {
         const QString target = QFileInfo(location.program).symLinkTarget();
         inUse = target.isEmpty() ? location.userConfigDisplay
-                                 : QStringLiteral("%1 (linked as %2)").arg(target, location.userConfigDisplay);
+                                 : tr("%1 (linked as %2)").arg(target, location.userConfigDisplay);
         break;
     }
     case PlayerSource::ProgramFolder:
-        inUse = QStringLiteral("%1, the one beside Songrack").arg(location.program);
+        inUse = tr("%1, the one beside Songrack").arg(location.program);
         break;
     }
-    const QString tip = QStringLiteral("Chooses the player program that plays the songs. In use: %1").arg(inUse);
+    const QString tip = tr("Chooses the player program that plays the songs. In use: %1").arg(inUse);
     ui_.choosePlayerItem->setToolTip(tip);
     ui_.choosePlayerItem->setStatusTip(tip);
 }

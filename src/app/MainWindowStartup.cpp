@@ -27,8 +27,13 @@
 namespace songrack {
 namespace {
 
-const QString OpenDialogFilter = QStringLiteral(
-    "*.sdt;*.spq(BMSﾘｽﾄ)|*.sdt;*.spq|*.sdt(BMSﾃﾞｰﾀﾍﾞｰｽﾌｧｲﾙ)|*.sdt|*.spq(Songrackﾘｽﾄﾌｧｲﾙ)|*.spq");
+// Descriptions and patterns alternate; only the descriptions are translated.
+QString openDialogFilter()
+{
+    return MainWindow::tr("*.sdt;*.spq(BMS list)") + QStringLiteral("|*.sdt;*.spq|")
+           + MainWindow::tr("*.sdt(BMS database file)") + QStringLiteral("|*.sdt|")
+           + MainWindow::tr("*.spq(Songrack list file)") + QStringLiteral("|*.spq");
+}
 
 bool hasSongListExtension(const QString& path)
 {
@@ -40,7 +45,7 @@ bool hasSongListExtension(const QString& path)
 
 QString MainWindow::songListPathFromUser()
 {
-    const QString chosen = platform_.dialogs.openFileName(this, OpenDialogFilter);
+    const QString chosen = platform_.dialogs.openFileName(this, openDialogFilter());
     // A cancelled dialog gives the file name of its previous use.
     if (!chosen.isEmpty())
         state_.lastDialogFile = chosen;
@@ -71,7 +76,7 @@ std::optional<int> MainWindow::openSongList(const QString& path, bool reopening)
     hide();
 
     if (!hasSongListExtension(path)) {
-        printError(QStringLiteral("%1: not a song list (the name must end in .sdt or .spq)").arg(path));
+        printError(tr("%1: not a song list (the name must end in .sdt or .spq)").arg(path));
         return 2;
     }
 
@@ -80,9 +85,9 @@ std::optional<int> MainWindow::openSongList(const QString& path, bool reopening)
     SongListFile file;
     QString failure = file.open(path);
     if (failure.isEmpty() && !file.read(1, nullptr))
-        failure = QStringLiteral("it holds no songs (a song list holds whole records of 219 bytes)");
+        failure = tr("it holds no songs (a song list holds whole records of 219 bytes)");
     if (!failure.isEmpty()) {
-        reportError(QStringLiteral("Cannot load the song list %1: %2").arg(path, failure));
+        reportError(tr("Cannot load the song list %1: %2").arg(path, failure));
         if (!reopening)
             return 1;
         show();
@@ -101,7 +106,7 @@ void MainWindow::resetToStartLook()
     // check marks, so the marks and the window always agree.
     if (!ui_.titleBarItem->isChecked())
         platform_.windowManager.setTitleBarVisible(this, true);
-    ui_.playerPanelButton->setText(QStringLiteral("詳細↓"));
+    ui_.playerPanelButton->setText(tr("More↓"));
     ui_.listPanelButton->setText(QStringLiteral(">"));
     ui_.playerPanelItem->setChecked(false);
     ui_.listPanelItem->setChecked(false);
@@ -158,7 +163,7 @@ void MainWindow::loadSongList(SongListFile list, const QString& path, const QStr
 
     if (cut) {
         const qint64 wholeRecords = songs.wholeRecordCount();
-        reportError(QStringLiteral("%1 holds %2 songs; a song list can show %3, so the last %4 were left out.")
+        reportError(tr("%1 holds %2 songs; a song list can show %3, so the last %4 were left out.")
                         .arg(path)
                         .arg(wholeRecords)
                         .arg(PlayQueue::MaxSongs)
@@ -211,10 +216,10 @@ void MainWindow::folderScanFinished(const FolderScan::Result& result)
         if (failure.startsWith(namedFolder))
             failure.remove(0, namedFolder.size());
     } else if (result.songs == 0)
-        failure = QStringLiteral("%1 holds no charts (*.bms, *.bme, *.bml or *.pms files, in it or in its subfolders)")
+        failure = tr("%1 holds no charts (*.bms, *.bme, *.bml or *.pms files, in it or in its subfolders)")
                       .arg(result.folder);
     if (!failure.isEmpty()) {
-        reportError(QStringLiteral("Cannot make a song list of the folder %1: %2").arg(result.folder, failure));
+        reportError(tr("Cannot make a song list of the folder %1: %2").arg(result.folder, failure));
         if (folderScanAtStartUp_ && !loaded_) {
             endProgram(1);
             return;
@@ -233,19 +238,21 @@ void MainWindow::folderScanFinished(const FolderScan::Result& result)
 
     QStringList notes;
     if (result.leftOver > 0)
-        notes << QStringLiteral("%1 holds more charts than a song list can show: the first %2 were loaded and the "
-                                "other %3 were left out. Open one folder of at most %2 charts at a time, or make "
-                                "several lists with songrack-mklist.")
+        notes << tr("%1 holds more charts than a song list can show: the first %2 were loaded and the "
+                    "other %3 were left out. Open one folder of at most %2 charts at a time, or make "
+                    "several lists with songrack-mklist.")
                      .arg(result.folder)
                      .arg(PlayQueue::MaxSongs)
                      .arg(result.leftOver);
     if (result.skippedPlaces > 0)
-        notes << QStringLiteral("%1 under %2 %3 skipped: folders that cannot be read, links that lead back into "
-                                "the folder, or named pipes, sockets or devices with a chart's name.")
-                     .arg(result.skippedPlaces == 1 ? QStringLiteral("1 place")
-                                                    : QStringLiteral("%1 places").arg(result.skippedPlaces),
-                          result.folder,
-                          result.skippedPlaces == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+        notes << (result.skippedPlaces == 1
+                      ? tr("1 place under %1 was skipped: folders that cannot be read, links that lead back into "
+                           "the folder, or named pipes, sockets or devices with a chart's name.")
+                            .arg(result.folder)
+                      : tr("%1 places under %2 were skipped: folders that cannot be read, links that lead back into "
+                           "the folder, or named pipes, sockets or devices with a chart's name.")
+                            .arg(result.skippedPlaces)
+                            .arg(result.folder));
     if (!notes.isEmpty())
         reportError(notes.join(u'\n'));
 }
@@ -260,8 +267,8 @@ void MainWindow::openFolderChosen()
 void MainWindow::openChosenPath(const QString& path)
 {
     if (!QFileInfo(path).isDir() && !hasSongListExtension(path)) {
-        reportError(QStringLiteral("Cannot open %1: it is neither a song list (the name must end in .sdt or .spq) "
-                                   "nor a folder of charts")
+        reportError(tr("Cannot open %1: it is neither a song list (the name must end in .sdt or .spq) "
+                       "nor a folder of charts")
                         .arg(path));
         return;
     }

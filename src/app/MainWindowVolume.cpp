@@ -90,7 +90,7 @@ void MainWindow::knobReleased()
     if (const std::optional<std::int32_t> level = levelForKnobPosition(state_.knobLeft))
         SetWaveVolume(platform_.mixer, *level);
     else
-        reportError(QStringLiteral("0 ～ 65535 までの範囲の値を入力してよぉ (ToT)"));
+        reportError(tr("Enter a value from 0 to 65535."));
     ui_.volumeKnob->setCursor(knobCursor());
 }
 

@@ -49,16 +49,19 @@ QString notAProgramReason(const ExecutableInfo& info)
 {
     switch (info.kind) {
     case ExecutableKind::Empty:
-        return QStringLiteral("it is not a program: the file is empty");
+        return QCoreApplication::translate("songrack::PosixProcessLauncher", "it is not a program: the file is empty");
     case ExecutableKind::Dos:
-        return QStringLiteral("it is not a program: it is a DOS program, which neither Linux nor Wine runs");
+        return QCoreApplication::translate("songrack::PosixProcessLauncher",
+                                           "it is not a program: it is a DOS program, which neither Linux nor Wine runs");
     case ExecutableKind::WindowsOther:
-        return QStringLiteral("it is a Windows program for another kind of processor (machine 0x%1), which Wine "
-                              "does not run here")
+        return QCoreApplication::translate("songrack::PosixProcessLauncher",
+                                           "it is a Windows program for another kind of processor (machine 0x%1), which Wine "
+                                           "does not run here")
             .arg(info.peMachine, 4, 16, QLatin1Char('0'));
     default:
-        return QStringLiteral("it is not a program: it starts neither like a Linux or Windows program nor with "
-                              "#! like a script");
+        return QCoreApplication::translate("songrack::PosixProcessLauncher",
+                                           "it is not a program: it starts neither like a Linux or Windows program nor with "
+                                           "#! like a script");
     }
 }
 

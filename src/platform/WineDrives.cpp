@@ -1,5 +1,6 @@
 #include "platform/WineDrives.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,7 +54,7 @@ DrivePathMapping unixPathOfDrivePath(const QString& path, const QString& prefix)
     const QString folder = driveFolder(prefix, letter);
     if (folder.isEmpty()) {
         result.outcome = DrivePathMapping::Outcome::Unmapped;
-        result.problem = QStringLiteral("the chart %1 is on drive %2:, which the Wine prefix %3 does not map. "
+        result.problem = QCoreApplication::translate("songrack::WineDrives", "the chart %1 is on drive %2:, which the Wine prefix %3 does not map. "
                                         "Map %2: to the folder that holds it in winecfg's Drives tab, or make "
                                         "a link to that folder named %3/dosdevices/%4:")
                              .arg(path, letter, prefix, letter.toLower());

@@ -1,5 +1,6 @@
 #include "platform/WineSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,12 +48,14 @@ bool hasThirtyTwoBitWine(const QString& resolvedWine, const QStringList& thirtyT
 QString wineMissingReason(ExecutableKind kind, const QString& wine, const WineProbe& probe)
 {
     if (wine.isEmpty())
-        return QStringLiteral("it is a Windows program and Wine is not installed (Debian: apt install wine)");
+        return QCoreApplication::translate("songrack::WineSupport",
+                                           "it is a Windows program and Wine is not installed (Debian: apt install wine)");
     if (kind == ExecutableKind::WindowsPe32) {
         const QString resolved = QFileInfo(wine).canonicalFilePath();
         if (!hasThirtyTwoBitWine(resolved, probe.thirtyTwoBitLoaders))
-            return QStringLiteral("it is a 32-bit Windows program and 32-bit Wine is not installed "
-                                  "(Debian: dpkg --add-architecture i386 && apt install wine32)");
+            return QCoreApplication::translate("songrack::WineSupport",
+                                               "it is a 32-bit Windows program and 32-bit Wine is not installed "
+                                               "(Debian: dpkg --add-architecture i386 && apt install wine32)");
     }
     return {};
 }

@@ -88,7 +88,7 @@ bool PlaybackEngine::launchCurrentSong()
     if (!readRecord_ || !readRecord_(queue_.currentRecordIndex(), &record)) {
         // The file was cut short since loading: there is no chart to name,
         // and an empty command would only send the watch round and round.
-        stopAfterFailure(QStringLiteral("Cannot play song %1: %2 no longer holds its record (the file was cut short)")
+        stopAfterFailure(tr("Cannot play song %1: %2 no longer holds its record (the file was cut short)")
                              .arg(position + 1)
                              .arg(listPath_));
         return false;
@@ -97,7 +97,7 @@ bool PlaybackEngine::launchCurrentSong()
 
     const PlayerCommand play = playCommand(programDirectory_, pictureOption_, scoreOption_, record.chartPath);
     if (!play.problem.isEmpty()) {
-        stopAfterFailure(QStringLiteral("Cannot play song %1: %2").arg(position + 1).arg(play.problem));
+        stopAfterFailure(tr("Cannot play song %1: %2").arg(position + 1).arg(play.problem));
         return false;
     }
     playerCommand_ = play.toList();
@@ -393,8 +393,8 @@ void PlaybackEngine::tick()
         next();
         break;
     case LaunchWatch::Verdict::NeverShown:
-        stopAfterFailure(QStringLiteral("The player %1 showed no PLAY window within %2 seconds of being "
-                                        "started, so play has stopped.")
+        stopAfterFailure(tr("The player %1 showed no PLAY window within %2 seconds of being "
+                            "started, so play has stopped.")
                              .arg(playerCommand_.value(0))
                              .arg(LaunchWatch::StartLimitMs / 1000));
         emit stateChanged();

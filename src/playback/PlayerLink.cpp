@@ -1,5 +1,6 @@
 #include "playback/PlayerLink.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +18,7 @@ QString linkPlayer(const QString& player, const QString& linkPath)
     const QFileInfo link(linkPath);
     const QString folder = link.absolutePath();
     if (!QDir().mkpath(folder))
-        return QStringLiteral("the folder %1 cannot be made").arg(folder);
+        return QCoreApplication::translate("songrack::PlayerLink", "the folder %1 cannot be made").arg(folder);
 
     // Chosen again in a file dialog that shows the link itself: a link to
     // itself would lose the player, so it points at what it leads to.

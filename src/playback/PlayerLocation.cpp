@@ -1,5 +1,6 @@
 #include "playback/PlayerLocation.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QtGlobal>
 
@@ -72,20 +73,23 @@ QString missingPlayerHint(const PlayerLocation& location)
         location.userConfigDisplay.isEmpty() ? QStringLiteral("~/.config/songrack/chartplay.exe") : location.userConfigDisplay;
     switch (location.source) {
     case PlayerSource::Environment:
-        return QStringLiteral("SONGRACK_PLAYER names this player: name one that is there, or unset SONGRACK_PLAYER");
+        return QCoreApplication::translate("songrack::PlayerLocation",
+                                           "SONGRACK_PLAYER names this player: name one that is there, or unset SONGRACK_PLAYER");
     case PlayerSource::UserConfig:
-        return QStringLiteral("%1 is your own player: put a player there or link it to one, or remove it to use "
-                              "the one beside Songrack")
+        return QCoreApplication::translate("songrack::PlayerLocation",
+                                           "%1 is your own player: put a player there or link it to one, or remove it to use "
+                                           "the one beside Songrack")
             .arg(userPlace);
     case PlayerSource::ProgramFolder:
         break;
     }
-    return QStringLiteral("put a player there, link one as %1, or name it in SONGRACK_PLAYER").arg(userPlace);
+    return QCoreApplication::translate("songrack::PlayerLocation",
+                                       "put a player there, link one as %1, or name it in SONGRACK_PLAYER").arg(userPlace);
 }
 
 QString cannotStartPlayer(const QString& program, const QString& reason)
 {
-    return QStringLiteral("Cannot start the player %1: %2").arg(program, reason);
+    return QCoreApplication::translate("songrack::PlayerLocation", "Cannot start the player %1: %2").arg(program, reason);
 }
 
 } // namespace songrack

@@ -4,6 +4,7 @@
 
 #include "platform/RegularFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -227,12 +228,12 @@ QString ChartFile::load(const QString& path, Reading reading)
     case RegularFileRead::Outcome::Directory:
         return QString::fromLocal8Bit(std::strerror(EISDIR));
     case RegularFileRead::Outcome::NotRegular:
-        return QStringLiteral("not a regular file");
+        return QCoreApplication::translate("songrack::ChartFile", "not a regular file");
     case RegularFileRead::Outcome::TooLarge:
-        return QStringLiteral("too large for a chart (%1 bytes)").arg(file.size);
+        return QCoreApplication::translate("songrack::ChartFile", "too large for a chart (%1 bytes)").arg(file.size);
     }
     if (!parse(file.bytes, reading))
-        return QStringLiteral("holds no chart lines");
+        return QCoreApplication::translate("songrack::ChartFile", "holds no chart lines");
     return {};
 }
 

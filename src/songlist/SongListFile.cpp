@@ -9,6 +9,8 @@
 #include <vector>
 #include <unistd.h>
 
+#include <QCoreApplication>
+
 namespace songrack {
 namespace {
 
@@ -65,7 +67,7 @@ QString SongListFile::open(const QString& path)
         const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
         return err == EISDIR ? QString::fromLocal8Bit(std::strerror(err))
-                             : QStringLiteral("Not a regular file");
+                             : QCoreApplication::translate("songrack::SongListFile", "Not a regular file");
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;

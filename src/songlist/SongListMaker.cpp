@@ -2,6 +2,7 @@
 
 #include "songlist/Cp932.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,9 +126,11 @@ QString SongListMaker::encodePath(const QString& absolutePath, QByteArray* out)
 {
     const QByteArray bytes = encodeCp932(absolutePath);
     if (decodeCp932(bytes.constData(), static_cast<int>(bytes.size())) != absolutePath)
-        return QStringLiteral("its path holds characters that Shift-JIS cannot hold");
+        return QCoreApplication::translate("songrack::SongListMaker",
+                                           "its path holds characters that Shift-JIS cannot hold");
     if (bytes.size() > recordlayout::PathWidth)
-        return QStringLiteral("its path takes %1 bytes; a song list record holds %2")
+        return QCoreApplication::translate("songrack::SongListMaker",
+                                           "its path takes %1 bytes; a song list record holds %2")
             .arg(bytes.size())
             .arg(recordlayout::PathWidth);
     *out = bytes;
@@ -167,15 +170,17 @@ QString SongListMaker::fieldsFromDescriptionLine(const QString& line, const QStr
     *pathUnfit = false;
     const QStringList fields = line.split(u'\t');
     if (fields.size() != 10)
-        return QStringLiteral("%1 fields separated by tabs; a record line has 10 "
-                              "(title, genre, artist, level, rank, BPM, player, MIDI, BMP, chart path)")
+        return QCoreApplication::translate("songrack::SongListMaker",
+                                           "%1 fields separated by tabs; a record line has 10 "
+                                           "(title, genre, artist, level, rank, BPM, player, MIDI, BMP, chart path)")
             .arg(fields.size());
 
     EncodedFields f;
     const auto text = [&](int i, const char* what, QByteArray* to) {
         *to = encodeCp932(fields[i]);
         if (decodeCp932(to->constData(), static_cast<int>(to->size())) != fields[i])
-            notes->append(QStringLiteral("the %1 holds characters that Shift-JIS cannot hold; they become '?'")
+            notes->append(QCoreApplication::translate("songrack::SongListMaker",
+                                                      "the %1 holds characters that Shift-JIS cannot hold; they become '?'")
                               .arg(QLatin1String(what)));
     };
     text(0, "title", &f.title);
@@ -193,10 +198,12 @@ QString SongListMaker::fieldsFromDescriptionLine(const QString& line, const QStr
     for (const ByteField& b : bytes) {
         int v = 0;
         if (!parseByte(fields[b.index], &v))
-            return QStringLiteral("the %1 \"%2\" is not a whole number from 0 to 255")
+            return QCoreApplication::translate("songrack::SongListMaker",
+                                               "the %1 \"%2\" is not a whole number from 0 to 255")
                 .arg(QLatin1String(b.name), fields[b.index]);
         if (v > b.usualMax)
-            notes->append(QStringLiteral("the %1 %2 is outside 0-%3 (kept as it is)")
+            notes->append(QCoreApplication::translate("songrack::SongListMaker",
+                                                      "the %1 %2 is outside 0-%3 (kept as it is)")
                               .arg(QLatin1String(b.name))
                               .arg(v)
                               .arg(b.usualMax));
@@ -206,20 +213,21 @@ QString SongListMaker::fieldsFromDescriptionLine(const QString& line, const QStr
     bool ok = false;
     const float bpm = fields[5].trimmed().toFloat(&ok);
     if (!ok || !std::isfinite(bpm))
-        return QStringLiteral("the BPM \"%1\" is not a number").arg(fields[5]);
+        return QCoreApplication::translate("songrack::SongListMaker", "the BPM \"%1\" is not a number").arg(fields[5]);
     f.bpm = bpm;
 
     const QString chart = fields[9];
     if (chart.isEmpty())
-        return QStringLiteral("the chart path is empty");
+        return QCoreApplication::translate("songrack::SongListMaker", "the chart path is empty");
     const QString absolute = QDir::cleanPath(QDir(baseFolder).absoluteFilePath(chart));
     const QString error = encodePath(absolute, &f.chartPath);
     if (!error.isEmpty()) {
         *pathUnfit = true;
-        return QStringLiteral("the chart %1: %2").arg(absolute, error);
+        return QCoreApplication::translate("songrack::SongListMaker", "the chart %1: %2").arg(absolute, error);
     }
     if (!QFileInfo(absolute).isFile())
-        notes->append(QStringLiteral("the chart %1 does not exist (listed all the same)").arg(absolute));
+        notes->append(QCoreApplication::translate("songrack::SongListMaker",
+                                                  "the chart %1 does not exist (listed all the same)").arg(absolute));
     *out = f;
     return {};
 }
@@ -349,12 +357,13 @@ bool SongListMaker::addFolder(const QString& folder)
 {
     const QFileInfo root(folder);
     if (!root.isDir()) {
-        errors_ << QStringLiteral("%1: %2").arg(folder, root.exists() ? QStringLiteral("not a folder")
-                                                                       : QStringLiteral("no such folder"));
+        const QString why = root.exists() ? QCoreApplication::translate("songrack::SongListMaker", "not a folder")
+                                          : QCoreApplication::translate("songrack::SongListMaker", "no such folder");
+        errors_ << QStringLiteral("%1: %2").arg(folder, why);
         return false;
     }
     if (!root.isReadable()) {
-        errors_ << QStringLiteral("%1: the folder cannot be read").arg(folder);
+        errors_ << QCoreApplication::translate("songrack::SongListMaker", "%1: the folder cannot be read").arg(folder);
         return false;
     }
 
@@ -367,7 +376,7 @@ bool SongListMaker::addFolder(const QString& folder)
     };
     FolderWalk walk(cancelled, found);
     if (!walk.walk(root.absoluteFilePath())) {
-        errors_ << QStringLiteral("%1: the folder cannot be read").arg(folder);
+        errors_ << QCoreApplication::translate("songrack::SongListMaker", "%1: the folder cannot be read").arg(folder);
         return false;
     }
     skipped_ += walk.skipped;
@@ -395,7 +404,7 @@ bool SongListMaker::addFolder(const QString& folder)
         ChartFile chart;
         const QString loadError = chart.load(found.path, ChartFile::Reading::RecordFields);
         if (!loadError.isEmpty()) {
-            warnings_ << QStringLiteral("%1: left out: %2").arg(found.path, loadError);
+            warnings_ << QCoreApplication::translate("songrack::SongListMaker", "%1: left out: %2").arg(found.path, loadError);
             continue;
         }
         EncodedFields fields;
@@ -403,7 +412,7 @@ bool SongListMaker::addFolder(const QString& folder)
         if (error.isEmpty())
             error = writer_.add(fields);
         if (!error.isEmpty())
-            warnings_ << QStringLiteral("%1: left out: %2").arg(found.path, error);
+            warnings_ << QCoreApplication::translate("songrack::SongListMaker", "%1: left out: %2").arg(found.path, error);
     }
     report(progress);
     return true;
@@ -429,7 +438,8 @@ bool SongListMaker::addDescription(const QString& path)
         const QString where = QStringLiteral("%1:%2").arg(path).arg(i + 1);
         const QString line = QString::fromUtf8(raw);
         if (line.toUtf8() != raw) {
-            errors_ << QStringLiteral("%1: the line is not UTF-8 text").arg(where);
+            errors_ << QCoreApplication::translate("songrack::SongListMaker",
+                                                   "%1: the line is not UTF-8 text").arg(where);
             return false;
         }
         EncodedFields fields;
@@ -442,7 +452,8 @@ bool SongListMaker::addDescription(const QString& path)
             // A path that does not fit leaves the record out, as for charts
             // found in folders; anything else is a mistake in the description.
             if (pathUnfit) {
-                warnings_ << QStringLiteral("%1: left out: %2").arg(where, error);
+                warnings_ << QCoreApplication::translate("songrack::SongListMaker",
+                                                         "%1: left out: %2").arg(where, error);
                 continue;
             }
             errors_ << QStringLiteral("%1: %2").arg(where, error);
@@ -454,7 +465,8 @@ bool SongListMaker::addDescription(const QString& path)
         }
         const QString addError = writer_.add(fields);
         if (!addError.isEmpty())
-            warnings_ << QStringLiteral("%1: left out: %2").arg(where, addError);
+            warnings_ << QCoreApplication::translate("songrack::SongListMaker",
+                                                     "%1: left out: %2").arg(where, addError);
     }
     return true;
 }

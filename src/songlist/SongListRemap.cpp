@@ -2,6 +2,7 @@
 
 #include "songlist/Cp932.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <cstring>
@@ -65,7 +66,8 @@ std::optional<PathMapping> parsePathMapping(const QString& text, QString* error)
 {
     const qsizetype split = text.indexOf(QStringLiteral("=/"));
     if (split < 0) {
-        *error = QStringLiteral("\"%1\" is not WINDOWS-FOLDER=/LINUX/FOLDER (the Linux folder must start with /)")
+        *error = QCoreApplication::translate("songrack::SongListRemap",
+                                             "\"%1\" is not WINDOWS-FOLDER=/LINUX/FOLDER (the Linux folder must start with /)")
                      .arg(text);
         return std::nullopt;
     }
@@ -74,14 +76,15 @@ std::optional<PathMapping> parsePathMapping(const QString& text, QString* error)
     mapping.linuxFolder = text.mid(split + 1);
     mapping.windowsParts = mapping.windowsFolder.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts);
     if (mapping.windowsParts.isEmpty()) {
-        *error = QStringLiteral("\"%1\" names no Windows folder before the =").arg(text);
+        *error = QCoreApplication::translate("songrack::SongListRemap", "\"%1\" names no Windows folder before the =").arg(text);
         return std::nullopt;
     }
     while (mapping.linuxFolder.size() > 1 && mapping.linuxFolder.endsWith(u'/'))
         mapping.linuxFolder.chop(1);
     mapping.linuxCp932 = encodeCp932(mapping.linuxFolder);
     if (decodeCp932(mapping.linuxCp932.constData(), static_cast<int>(mapping.linuxCp932.size())) != mapping.linuxFolder) {
-        *error = QStringLiteral("%1 holds characters that a song list (Shift-JIS) cannot hold").arg(mapping.linuxFolder);
+        *error = QCoreApplication::translate("songrack::SongListRemap",
+                                             "%1 holds characters that a song list (Shift-JIS) cannot hold").arg(mapping.linuxFolder);
         return std::nullopt;
     }
     return mapping;

@@ -2,6 +2,7 @@
 
 #include "songlist/Cp932.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -69,7 +70,8 @@ QString SongListWriter::encode(const EncodedFields& f, RecordBytes* out)
 {
     using namespace recordlayout;
     if (f.chartPath.size() > PathWidth)
-        return QStringLiteral("the chart path takes %1 bytes; a record holds %2").arg(f.chartPath.size()).arg(PathWidth);
+        return QCoreApplication::translate("songrack::SongListWriter",
+                                           "the chart path takes %1 bytes; a record holds %2").arg(f.chartPath.size()).arg(PathWidth);
 
     RecordBytes& r = *out;
     const auto put = [&](int offset, const QByteArray& bytes) { std::memcpy(r.data() + offset, bytes.constData(), bytes.size()); };
@@ -96,7 +98,8 @@ QString SongListWriter::encode(const EncodedFields& f, RecordBytes* out)
 QString SongListWriter::add(const EncodedFields& fields)
 {
     if (count() >= MaxRecords)
-        return QStringLiteral("a song list holds at most %1 records").arg(MaxRecords);
+        return QCoreApplication::translate("songrack::SongListWriter",
+                                           "a song list holds at most %1 records").arg(MaxRecords);
     RecordBytes bytes{};
     const QString error = encode(fields, &bytes);
     if (!error.isEmpty())
@@ -109,20 +112,21 @@ QString SongListWriter::add(const SongRecord& record)
 {
     const EncodedFields fields = EncodedFields::fromRecord(record);
     if (decodeCp932(fields.chartPath.constData(), static_cast<int>(fields.chartPath.size())) != record.chartPath)
-        return QStringLiteral("the chart path holds characters that Shift-JIS cannot hold");
+        return QCoreApplication::translate("songrack::SongListWriter",
+                                           "the chart path holds characters that Shift-JIS cannot hold");
     return add(fields);
 }
 
 QString SongListWriter::write(const QString& path, bool overwrite) const
 {
     if (records_.empty())
-        return QStringLiteral("no records to write");
+        return QCoreApplication::translate("songrack::SongListWriter", "no records to write");
 
     const QFileInfo info(path);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     if (!overwrite && ::access(target.constData(), F_OK) == 0)
-        return QStringLiteral("the file already exists");
+        return QCoreApplication::translate("songrack::SongListWriter", "the file already exists");
 
     QByteArray tempName = folder + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
     const int fd = ::mkstemp(tempName.data());
@@ -169,7 +173,7 @@ QString SongListWriter::write(const QString& path, bool overwrite) const
     const int err = errno;
     if (err == EEXIST) {
         ::unlink(tempName.constData());
-        return QStringLiteral("the file already exists");
+        return QCoreApplication::translate("songrack::SongListWriter", "the file already exists");
     }
     // File systems without hard links: the check above has to do.
     if ((err == EPERM || err == EOPNOTSUPP || err == ENOSYS)

@@ -13,7 +13,7 @@ ColourDialog::ColourDialog(std::function<void(const QColor&)> applyColour)
     , applyColour_(std::move(applyColour))
 {
     setObjectName(QLatin1String(controls::ColourDialog.objectName));
-    setWindowTitle(QStringLiteral("色変更"));
+    setWindowTitle(tr("Colour"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(twipsToPixels(controls::ColourDialogWidth), twipsToPixels(controls::ColourDialogHeight));
 
@@ -21,8 +21,8 @@ ColourDialog::ColourDialog(std::function<void(const QColor&)> applyColour)
     const controls::Control* valuePlaces[] = { &controls::RedValue, &controls::GreenValue, &controls::BlueValue };
     const controls::Control* captionPlaces[] = { &controls::RedCaption, &controls::GreenCaption,
                                                  &controls::BlueCaption };
-    const QString captionTexts[] = { QStringLiteral("R"), QStringLiteral("G"), QStringLiteral("B") };
-    const QString names[] = { QStringLiteral("赤"), QStringLiteral("緑"), QStringLiteral("青") };
+    const QString captionTexts[] = { tr("R"), tr("G"), tr("B") };
+    const QString names[] = { tr("Red"), tr("Green"), tr("Blue") };
     for (size_t i = 0; i < bars.size(); ++i) {
         auto* bar = new QScrollBar(Qt::Horizontal, this);
         bar->setObjectName(QLatin1String(barPlaces[i]->objectName));

@@ -174,17 +174,17 @@ const BadInput badInputs[] = {
          s.list = s.path(QStringLiteral("folder.sdt"));
          ASSERT_TRUE(QDir().mkpath(s.list));
      }},
-    {"a named pipe", Outcome::Refused, "Not a regular file", nullptr,
+    {"a named pipe", Outcome::Refused, "通常のファイルではありません", nullptr,
      [](Scene& s) {
          s.list = s.path(QStringLiteral("pipe.spq"));
          ASSERT_EQ(::mkfifo(QFile::encodeName(s.list).constData(), 0600), 0);
      }},
     {"a file the user may not read", Outcome::Refused, "Permission denied", nullptr, unreadableList},
-    {"an empty file", Outcome::Refused, "it holds no songs", nullptr,
+    {"an empty file", Outcome::Refused, "曲がありません", nullptr,
      [](Scene& s) { s.list = ListFixture().writeTo(s.path(QStringLiteral("empty.spq"))); }},
-    {"a partial record only", Outcome::Refused, "it holds no songs", nullptr,
+    {"a partial record only", Outcome::Refused, "曲がありません", nullptr,
      [](Scene& s) { s.list = ListFixture().appendStray(218).writeTo(s.path(QStringLiteral("partial.spq"))); }},
-    {"1000 records", Outcome::Runs, nullptr, "holds 1000 songs; a song list can show 999, so the last 1 were left out",
+    {"1000 records", Outcome::Runs, nullptr, "には 1000 曲あります。ソングリストに出せるのは 999 曲までなので、最後の 1 曲を外しました",
      [](Scene& s) {
          ListFixture list = ListFixture::numbered(1000);
          for (int i = 0; i < list.recordCount(); ++i)
@@ -348,7 +348,7 @@ TEST_P(BadInputE2eTest, GivesAClearMessageOrASoundStateAndLeavesTheListAlone)
         ASSERT_TRUE(app.waitForExit(10000)) << "still running after the message";
         EXPECT_FALSE(app.crashed());
         EXPECT_EQ(app.exitCode(), 1);
-        const QString line = QStringLiteral("Cannot load the song list %1: %2").arg(s.list, QLatin1String(c.reason));
+        const QString line = QStringLiteral("ソングリスト %1 を読み込めません: %2").arg(s.list, QString::fromUtf8(c.reason));
         EXPECT_TRUE(app.standardError().contains(line))
             << "stderr lacks \"" << line.toStdString() << "\": " << app.standardError().toStdString();
         break;
@@ -368,7 +368,7 @@ TEST_P(BadInputE2eTest, GivesAClearMessageOrASoundStateAndLeavesTheListAlone)
         if (c.boxText) {
             const quint64 box = waitForBox(app);
             ASSERT_NE(box, 0u) << "no box naming the problem; stderr: " << app.standardError().toStdString();
-            EXPECT_TRUE(app.standardError().contains(QLatin1String(c.boxText))) << app.standardError().toStdString();
+            EXPECT_TRUE(app.standardError().contains(QString::fromUtf8(c.boxText))) << app.standardError().toStdString();
             dismiss(box);
         }
         desktop::frameExtents(main);
@@ -380,7 +380,7 @@ TEST_P(BadInputE2eTest, GivesAClearMessageOrASoundStateAndLeavesTheListAlone)
             const quint64 box = waitForBox(app);
             ASSERT_NE(box, 0u) << "no message box; stderr: " << app.standardError().toStdString();
             const QString player = QDir(s.programFolder).filePath(QStringLiteral("chartplay.exe"));
-            const QString line = QStringLiteral("Cannot start the player %1: %2").arg(player, QLatin1String(c.reason));
+            const QString line = QStringLiteral("プレイヤー %1 を起動できません: %2").arg(player, QString::fromUtf8(c.reason));
             EXPECT_TRUE(app.standardError().contains(line)) << app.standardError().toStdString();
             dismiss(box);
         } else {

@@ -309,6 +309,9 @@ TEST_F(InstallTest, HelpAndVersionAnswerOnStandardOutputFromTheBuildAndThroughTh
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // The help in the programs' own language.
+    env.remove(QStringLiteral("LANGUAGE"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
 
     struct Case {
         QString program;
@@ -319,9 +322,9 @@ TEST_F(InstallTest, HelpAndVersionAnswerOnStandardOutputFromTheBuildAndThroughTh
     QList<Case> cases;
     for (const QString& folder : {binDir(), installed(QStringLiteral("bin"))}) {
         cases << Case{folder + QStringLiteral("/songrack"), QStringLiteral("--version"), QStringLiteral("songrack ") + version + u'\n'}
-              << Case{folder + QStringLiteral("/songrack"), QStringLiteral("--help"), QStringLiteral("Usage: songrack ")}
+              << Case{folder + QStringLiteral("/songrack"), QStringLiteral("--help"), QStringLiteral("使い方: songrack ")}
               << Case{folder + QStringLiteral("/songrack-mklist"), QStringLiteral("--version"), QStringLiteral("songrack-mklist ") + version + u'\n'}
-              << Case{folder + QStringLiteral("/songrack-mklist"), QStringLiteral("--help"), QStringLiteral("Usage: songrack-mklist ")};
+              << Case{folder + QStringLiteral("/songrack-mklist"), QStringLiteral("--help"), QStringLiteral("使い方: songrack-mklist ")};
     }
     for (const Case& c : cases) {
         const Outcome answer = run(c.program, {c.option}, env, 20000);
@@ -329,7 +332,7 @@ TEST_F(InstallTest, HelpAndVersionAnswerOnStandardOutputFromTheBuildAndThroughTh
         EXPECT_EQ(answer.exitCode, 0) << what << ": " << answer.err.toStdString();
         EXPECT_FALSE(answer.out.trimmed().isEmpty()) << what << " said nothing on standard output";
         EXPECT_TRUE(QString::fromUtf8(answer.out).startsWith(c.startOfAnswer)) << what << " said: " << answer.out.toStdString();
-        EXPECT_TRUE(answer.out.contains(c.option == QStringLiteral("--version") ? version.toUtf8() : QByteArray("Usage:")))
+        EXPECT_TRUE(answer.out.contains(c.option == QStringLiteral("--version") ? version.toUtf8() : QByteArray("使い方:")))
             << what << " said: " << answer.out.toStdString();
     }
 }
@@ -383,7 +386,7 @@ TEST_F(InstalledProgramTest, StartedThroughTheLinkPlaysWithThePlayerBesideIt)
         << "the installed player never started; log:\n"
         << app.playerLog().toStdString() << "stderr:\n"
         << app.standardError().toStdString();
-    EXPECT_FALSE(app.standardError().contains(QStringLiteral("Cannot start the player")))
+    EXPECT_FALSE(app.standardError().contains(QStringLiteral("を起動できません")))
         << app.standardError().toStdString();
 }
 
@@ -401,7 +404,7 @@ TEST_F(InstalledProgramTest, MissingPlayerIsNamedWhereItWasLookedFor)
     desktop::click(window, PlayX, PlayY);
     // The program names the folder as the kernel resolved it.
     const QString folder = QDir(installed(ProgramFolder)).canonicalPath();
-    const QString expected = QStringLiteral("Cannot start the player %1/chartplay.exe").arg(folder);
+    const QString expected = QStringLiteral("プレイヤー %1/chartplay.exe を起動できません").arg(folder);
     EXPECT_TRUE(waitForText([&] { return app.standardError(); }, expected))
         << "expected \"" << expected.toStdString() << "\"; stderr:\n"
         << app.standardError().toStdString();

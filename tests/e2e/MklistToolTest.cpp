@@ -49,7 +49,7 @@ TEST_F(MklistToolTest, MakesAListFromFoldersAndNeverReplacesOneUnasked)
 
     ToolResult r = mklist({QStringLiteral("-o"), list, path(QStringLiteral("charts"))});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("2 records written"));
+    EXPECT_TRUE(r.err.contains("2 レコードを"));
     EXPECT_EQ(QFileInfo(list).size(), 2 * 219);
     SongListFile file;
     ASSERT_EQ(file.open(list), QString());
@@ -63,7 +63,7 @@ TEST_F(MklistToolTest, MakesAListFromFoldersAndNeverReplacesOneUnasked)
     write(QStringLiteral("charts/c.pms"), "#TITLE c\n#00011:01\n");
     r = mklist({QStringLiteral("-o"), list, path(QStringLiteral("charts"))});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("already exists; use --force")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("はもうあります。置き換えるには --force")) << r.err.toStdString();
     EXPECT_EQ(read(QStringLiteral("out.spq")), before);
 
     r = mklist({QStringLiteral("--force"), QStringLiteral("-o"), list, path(QStringLiteral("charts"))});
@@ -113,19 +113,19 @@ TEST_F(MklistToolTest, MistakesAreNamedAndWriteNothing)
         const char* says;
     };
     const Case cases[] = {
-        {"no output", {path(QStringLiteral("."))}, 2, "no output file"},
-        {"no input", {QStringLiteral("-o"), path(QStringLiteral("x.spq"))}, 2, "no chart folder and no description"},
-        {"unknown option", {QStringLiteral("--fast"), QStringLiteral("-o"), path(QStringLiteral("x.spq"))}, 2, "unknown option --fast"},
+        {"no output", {path(QStringLiteral("."))}, 2, "出力ファイルがありません"},
+        {"no input", {QStringLiteral("-o"), path(QStringLiteral("x.spq"))}, 2, "譜面のフォルダーも記述ファイルもありません"},
+        {"unknown option", {QStringLiteral("--fast"), QStringLiteral("-o"), path(QStringLiteral("x.spq"))}, 2, "知らないオプション --fast"},
         {"both inputs",
          {QStringLiteral("--from-description"), path(QStringLiteral("bad.tsv")), QStringLiteral("-o"), path(QStringLiteral("x.spq")),
           path(QStringLiteral("."))},
-         2, "not both"},
+         2, "どちらか一方"},
         {"bad description line",
          {QStringLiteral("--from-description"), path(QStringLiteral("bad.tsv")), QStringLiteral("-o"), path(QStringLiteral("x.spq"))},
-         1, "bad.tsv:1: 2 fields"},
-        {"missing folder", {QStringLiteral("-o"), path(QStringLiteral("x.spq")), path(QStringLiteral("nowhere"))}, 1, "no such folder"},
+         1, "bad.tsv:1: タブ区切りの項目が 2 個"},
+        {"missing folder", {QStringLiteral("-o"), path(QStringLiteral("x.spq")), path(QStringLiteral("nowhere"))}, 1, "そのようなフォルダーはありません"},
         {"folder without charts", {QStringLiteral("-o"), path(QStringLiteral("x.spq")), path(QStringLiteral("empty"))}, 1,
-         "no chart could be listed"},
+         "リストに入れられる譜面がありません"},
         {"dump of a missing list", {QStringLiteral("--dump"), path(QStringLiteral("none.spq"))}, 1, "No such file or directory"},
     };
     QDir().mkpath(path(QStringLiteral("empty")));
@@ -159,8 +159,8 @@ TEST_F(MklistToolTest, RemapMovesWindowsPathsAndKeepsTheSourceList)
 
     ToolResult r = mklist({QStringLiteral("--remap"), mapping, QStringLiteral("-o"), converted, old});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("record 3: no --remap holds E:\\other\\c.bms; kept")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("2 of 3 chart paths remapped")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("レコード 3: E:\\other\\c.bms はどの --remap にも含まれません")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("譜面のパス 3 個のうち 2 個を置き換えました")) << r.err.toStdString();
     EXPECT_EQ(read(QStringLiteral("old.spq")), oldBytes);
     const QByteArray newBytes = read(QStringLiteral("new.spq"));
     EXPECT_EQ(newBytes.size(), oldBytes.size());
@@ -184,16 +184,16 @@ TEST_F(MklistToolTest, RemapMovesWindowsPathsAndKeepsTheSourceList)
         const char* says;
     } refusals[] = {
         {"existing output", {QStringLiteral("--remap"), mapping, QStringLiteral("-o"), converted, old}, 1,
-         "already exists; use --force"},
+         "はもうあります。置き換えるには --force"},
         {"output is the source", {QStringLiteral("--force"), QStringLiteral("--remap"), mapping, QStringLiteral("-o"), old, old},
-         1, "is the list being converted"},
+         1, "は変換するリストそのものです"},
         {"output is a hard link to the source",
          {QStringLiteral("--force"), QStringLiteral("--remap"), mapping, QStringLiteral("-o"), path(QStringLiteral("same.spq")), old},
-         1, "is the list being converted"},
+         1, "は変換するリストそのものです"},
         {"mapping without a Linux folder", {QStringLiteral("--remap"), QStringLiteral("D:\\BMS"), QStringLiteral("-o"), converted, old},
-         2, "the Linux folder must start with /"},
+         2, "Linux のフォルダーは / で始まります"},
         {"two source lists", {QStringLiteral("--remap"), mapping, QStringLiteral("-o"), converted, old, old}, 2,
-         "--remap takes one song list"},
+         "--remap に渡せるのは変換するソングリスト一つだけです"},
     };
     ASSERT_TRUE(QFile::link(old, path(QStringLiteral("soft.spq"))));
     ASSERT_EQ(::link(QFile::encodeName(old).constData(), QFile::encodeName(path(QStringLiteral("same.spq"))).constData()), 0);
@@ -236,9 +236,9 @@ TEST_F(MklistToolTest, WineDrivesConvertDriveLettersThroughThePrefix)
                                  QStringLiteral("D:\\BMS\\Other=/elsewhere"), QStringLiteral("--remap"),
                                  QStringLiteral("D:=/remapped"), QStringLiteral("-o"), converted, old});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("record 3: the chart Z:\\y.bms is on drive Z:")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("winecfg's Drives tab")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("4 of 5 chart paths remapped")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("レコード 3: 譜面 Z:\\y.bms はドライブ Z: にあります")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("winecfg の「ドライブ」タブ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("譜面のパス 5 個のうち 4 個を置き換えました")) << r.err.toStdString();
     EXPECT_EQ(read(QStringLiteral("old.spq")), oldBytes);
 
     SongListFile file;

@@ -734,7 +734,7 @@ TEST_F(PlaybackE2eTest, MissingPlayerIsReportedAndPlayStops)
         QList<quint64> others = lonely.windows(QStringLiteral("."), true);
         others.removeAll(main);
         EXPECT_TRUE(others.isEmpty()) << "another box came without a press";
-        const QString message = QStringLiteral("Cannot start the player %1").arg(player);
+        const QString message = QStringLiteral("プレイヤー %1 を起動できません").arg(player);
         EXPECT_EQ(lonely.standardError().count(message), round) << lonely.standardError().toStdString();
     }
 

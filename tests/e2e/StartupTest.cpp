@@ -59,8 +59,8 @@ TEST(StartupHelpTest, HelpNamesThePlayersThreePlacesInTheirOrder)
     ASSERT_TRUE(help.ok()) << help.err.toStdString();
     const QString text = QString::fromUtf8(help.out);
     const qsizetype variable = text.indexOf(QLatin1String("SONGRACK_PLAYER"));
-    const qsizetype config = text.indexOf(QLatin1String("chartplay.exe in the config folder"));
-    const qsizetype own = text.indexOf(QLatin1String("chartplay.exe in Songrack's own folder"));
+    const qsizetype config = text.indexOf(QStringLiteral("設定フォルダー ($XDG_CONFIG_HOME/songrack"));
+    const qsizetype own = text.indexOf(QStringLiteral("Songrack と同じフォルダーの chartplay.exe"));
     EXPECT_TRUE(variable >= 0 && config > variable && own > config) << text.toStdString();
 }
 

@@ -180,7 +180,7 @@ TEST_F(WestonE2eTest, ThreeSongsFollowEachOtherUnderWestonWithXWayland)
     for (const PlayerEvent& e : events)
         finished += e.event == QLatin1String("end") && e.detail == QLatin1String("finished");
     EXPECT_GE(finished, 2) << app.playerLog().toStdString();
-    EXPECT_FALSE(app.standardError().contains(QLatin1String("PLAY window"))) << app.standardError().toStdString();
+    EXPECT_FALSE(app.standardError().contains(QStringLiteral("PLAY ウィンドウ"))) << app.standardError().toStdString();
 }
 
 } // namespace

@@ -130,7 +130,9 @@ ToolResult runTool(const QString& program, const QStringList& arguments, int tim
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // xprop prints non-ASCII titles as UTF-8 only in a UTF-8 locale.
+    // It also keeps the programs in their own language.
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.remove(QStringLiteral("LANGUAGE"));
     process.setProcessEnvironment(env);
     process.start(program, arguments);
     if (!process.waitForStarted(timeoutMs)) {
@@ -370,6 +372,11 @@ RunningProgram::RunningProgram(const QString& programName)
         env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
     env_.insert(QStringLiteral("CHARTPLAY_LOG"), playerLogPath());
     env_.insert(QStringLiteral("SONGRACK_E2E_TAG"), tag_);
+    // The programs speak their own language, Japanese, whatever the locale
+    // of the run; the C library's messages stay English.
+    env_.remove(QStringLiteral("LANGUAGE"));
+    env_.insert(env_.contains(QStringLiteral("LC_ALL")) ? QStringLiteral("LC_ALL") : QStringLiteral("LC_MESSAGES"),
+                QStringLiteral("C.UTF-8"));
 }
 
 RunningProgram::~RunningProgram() { terminate(); }

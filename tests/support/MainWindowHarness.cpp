@@ -1,10 +1,17 @@
 #include "support/MainWindowHarness.h"
 
+#include "platform/Translations.h"
+
 #include <QListWidget>
 
 namespace songrack {
 
-MainWindowHarness::MainWindowHarness() = default;
+// The window is checked in its own language, whatever the locale of the run;
+// a test of another language installs that catalogue after this.
+MainWindowHarness::MainWindowHarness()
+{
+    installCatalogue(Language::Japanese);
+}
 
 MainWindowHarness::~MainWindowHarness() = default;
 

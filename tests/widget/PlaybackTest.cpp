@@ -399,8 +399,8 @@ TEST_F(Playback, DrivePathsReachALinuxPlayerThroughTheWinePrefix)
     EXPECT_EQ(h.takeStartLines(), QStringList { QuitMinimized }) << "nothing is launched for an unmapped drive";
     ASSERT_EQ(h.dialogs.messages.size(), 1);
     const QString& text = h.dialogs.messages[0];
-    EXPECT_TRUE(text.contains(QLatin1String("drive Q:"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QLatin1String("winecfg's Drives tab"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ドライブ Q:"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("winecfg の「ドライブ」タブ"))) << text.toStdString();
     EXPECT_TRUE(text.contains(prefix + QStringLiteral("/dosdevices/q:"))) << text.toStdString();
     EXPECT_FALSE(h.engine().playing());
     EXPECT_FALSE(w().ui().watchTimer->isActive());
@@ -462,7 +462,7 @@ TEST_F(Playback, ASongIsOverOnlyOnceItsWindowHasShownAndTheStartHasALimit)
         if (c.messages) {
             EXPECT_TRUE(g.dialogs.messages[0].contains(QLatin1String("/opt/songrack/chartplay.exe")))
                 << g.dialogs.messages[0].toStdString();
-            EXPECT_TRUE(g.dialogs.messages[0].contains(QLatin1String("60 seconds")));
+            EXPECT_TRUE(g.dialogs.messages[0].contains(QStringLiteral("60 秒")));
             EXPECT_EQ(g.w().ui().playButton->toolTip(), QStringLiteral("再生"));
         }
     }
@@ -533,7 +533,7 @@ TEST_F(Playback, AMissingPlayerIsNamedWithHowToNameAnother)
     w().ui().playButton->click();
     ASSERT_EQ(h.dialogs.messages.size(), 1);
     const QString& text = h.dialogs.messages[0];
-    EXPECT_TRUE(text.startsWith(QLatin1String("Cannot start the player /opt/songrack/chartplay.exe: No such file"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("プレイヤー /opt/songrack/chartplay.exe を起動できません: No such file"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("SONGRACK_PLAYER"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("songrack/chartplay.exe"))) << text.toStdString();
 }

@@ -127,14 +127,14 @@ TEST(FolderList, AFolderWithoutChartsEndsStartUpWithStatusOneButLaterKeepsTheLis
         EXPECT_EQ(h.endRequests, QList<int> { 1 });
         ASSERT_EQ(h.dialogs.messages.size(), 1);
         EXPECT_TRUE(h.dialogs.messages[0].contains(empty.path())) << h.dialogs.messages[0].toStdString();
-        EXPECT_TRUE(h.dialogs.messages[0].contains(QLatin1String("no charts")));
+        EXPECT_TRUE(h.dialogs.messages[0].contains(QStringLiteral("譜面がありません")));
     }
     MainWindowHarness h;
     ASSERT_EQ(h.startWith(ListFixture::numbered(3)), std::nullopt);
     h.dialogs.folderAnswers << empty.path();
     h.w().ui().openFolderItem->trigger();
     EXPECT_EQ(h.dialogs.folderDialogs, 1);
-    EXPECT_TRUE(h.w().ui().openFolderItem->toolTip().contains(QLatin1String("folder")));
+    EXPECT_TRUE(h.w().ui().openFolderItem->toolTip().contains(QStringLiteral("フォルダー")));
     ASSERT_TRUE(scanDone(h));
     EXPECT_TRUE(h.endRequests.isEmpty());
     ASSERT_EQ(h.dialogs.messages.size(), 1);
@@ -154,7 +154,7 @@ TEST(FolderList, MoreThan999ChartsLoadTheFirst999AndSayHowManyWereLeftOut)
     EXPECT_EQ(h.displayRows().last(), QStringLiteral("Chart 0999"));
     ASSERT_EQ(h.dialogs.messages.size(), 1);
     const QString& text = h.dialogs.messages[0];
-    EXPECT_TRUE(text.contains(QLatin1String("other 3 were left out"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("残りの 3 曲は外しました"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("songrack-mklist"))) << text.toStdString();
     EXPECT_TRUE(h.endRequests.isEmpty());
 }
@@ -177,6 +177,31 @@ TEST(FolderList, PipesAndLinkLoopsArePassedOverAndCounted)
     EXPECT_TRUE(text.contains(QLatin1Char('2'))) << text.toStdString();
     EXPECT_TRUE(text.contains(charts.path())) << text.toStdString();
     EXPECT_TRUE(h.endRequests.isEmpty());
+}
+
+// A place with a chart's name that cannot be read as one is passed over,
+// and the message counts them in a sentence of its own for one and for many.
+TEST(FolderList, PlacesPassedOverAreCountedAndTheChartsStillLoad)
+{
+    const struct {
+        int pipes;
+        const char* says;
+    } cases[] = { { 1, " の下の 1 か所を飛ばしました" }, { 3, " の下の 3 か所を飛ばしました" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pipes);
+        MainWindowHarness h;
+        QTemporaryDir charts;
+        writeChart(charts.path(), QStringLiteral("good.bms"), QStringLiteral("Good"));
+        for (int i = 0; i < c.pipes; ++i)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(charts.filePath(QStringLiteral("pipe%1.bms").arg(i))).constData(), 0600), 0);
+        ASSERT_EQ(h.start({ charts.path() }), std::nullopt);
+        ASSERT_TRUE(scanDone(h));
+        EXPECT_EQ(h.displayRows(), QStringList { "Good" });
+        ASSERT_EQ(h.dialogs.messages.size(), 1);
+        const QString& text = h.dialogs.messages[0];
+        EXPECT_TRUE(text.startsWith(charts.path() + QString::fromUtf8(c.says))) << text.toStdString();
+        EXPECT_TRUE(h.endRequests.isEmpty());
+    }
 }
 
 TEST(FolderList, AFolderOrAListDroppedOntoTheWindowOpensAndAnythingElseIsRefused)
@@ -252,7 +277,7 @@ TEST_F(PlayerChoice, AFileThatCannotBeAPlayerIsNamedAsAtLaunchAndNothingIsLinked
     choose(player);
     ASSERT_EQ(h.dialogs.messages.size(), 1);
     EXPECT_EQ(h.dialogs.messages[0],
-              QStringLiteral("Cannot start the player %1: it is not a program: the file is empty").arg(player));
+              QStringLiteral("プレイヤー %1 を起動できません: it is not a program: the file is empty").arg(player));
     EXPECT_FALSE(QFileInfo(link()).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(config.filePath("songrack")));
 

@@ -126,8 +126,8 @@ TEST(Startup, AFileThatCannotBeLoadedIsNamedWithItsReasonAndEndsWithStatusOne)
     } cases[] = {
         { setup.pathOf("missing.spq"), "No such file or directory" },
         { setup.pathOf("folder.spq"), "Is a directory" },
-        { empty.fileName(), "no songs" },
-        { partial, "no songs" },
+        { empty.fileName(), "曲がありません" },
+        { partial, "曲がありません" },
     };
     for (const auto& c : cases) {
         MainWindowHarness h;
@@ -135,7 +135,7 @@ TEST(Startup, AFileThatCannotBeLoadedIsNamedWithItsReasonAndEndsWithStatusOne)
         EXPECT_FALSE(h.w().isVisible());
         ASSERT_EQ(h.dialogs.messages.size(), 1);
         EXPECT_TRUE(h.dialogs.messages[0].contains(c.path)) << h.dialogs.messages[0].toStdString();
-        EXPECT_TRUE(h.dialogs.messages[0].contains(QLatin1String(c.reason))) << h.dialogs.messages[0].toStdString();
+        EXPECT_TRUE(h.dialogs.messages[0].contains(QString::fromUtf8(c.reason))) << h.dialogs.messages[0].toStdString();
     }
 }
 
@@ -146,8 +146,8 @@ TEST(Startup, AListShowsAtMost999SongsAndSaysHowManyWereLeftOut)
         const char* message; // nullptr: no message
     } cases[] = {
         { 999, nullptr },
-        { 1000, "last 1 were left out" },
-        { 1003, "last 4 were left out" },
+        { 1000, "最後の 1 曲を外しました" },
+        { 1003, "最後の 4 曲を外しました" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.records);
@@ -164,7 +164,7 @@ TEST(Startup, AListShowsAtMost999SongsAndSaysHowManyWereLeftOut)
             continue;
         }
         ASSERT_EQ(h.dialogs.messages.size(), 1);
-        EXPECT_TRUE(h.dialogs.messages[0].contains(QLatin1String(c.message))) << h.dialogs.messages[0].toStdString();
+        EXPECT_TRUE(h.dialogs.messages[0].contains(QString::fromUtf8(c.message))) << h.dialogs.messages[0].toStdString();
     }
 }
 

@@ -56,9 +56,9 @@ PlayWindow::PlayWindow(const songrack::ChartFile& chart, const QString& chartPat
         facts << chart.artist().trimmed();
     if (!chart.genre().trimmed().isEmpty())
         facts << chart.genre().trimmed();
-    facts << QStringLiteral("BPM %1").arg(chart.bpm(), 0, 'g', 7);
+    facts << tr("BPM %1").arg(chart.bpm(), 0, 'g', 7);
     if (!chart.header("PLAYLEVEL").trimmed().isEmpty())
-        facts << QStringLiteral("LEVEL %1").arg(chart.header("PLAYLEVEL").trimmed());
+        facts << tr("LEVEL %1").arg(chart.header("PLAYLEVEL").trimmed());
     auto* details = new QLabel(facts.join(QStringLiteral("  /  ")));
     outer->addWidget(details);
 

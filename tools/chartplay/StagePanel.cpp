@@ -1,5 +1,6 @@
 #include "StagePanel.h"
 
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
@@ -52,7 +53,8 @@ void StagePanel::paintEvent(QPaintEvent*)
     f.setPointSizeF(font().pointSizeF() * 0.8);
     f.setBold(false);
     p.setFont(f);
-    p.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignBottom | Qt::AlignRight, QStringLiteral("STAGE"));
+    p.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignBottom | Qt::AlignRight,
+               QCoreApplication::translate("chartplay::StagePanel", "STAGE"));
 }
 
 } // namespace chartplay

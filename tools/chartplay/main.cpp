@@ -16,6 +16,7 @@
 #include "PlayerServer.h"
 #include "PlayerSession.h"
 
+#include "platform/Translations.h"
 #include "songlist/ChartFile.h"
 #include "songlist/SongRecord.h"
 
@@ -233,6 +234,7 @@ int runPlay(char** argv, const Options& options)
     static char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("chartplay"));
+    songrack::installSystemCatalogue();
     QApplication::setQuitOnLastWindowClosed(false);
 
     PlayerServer server(listenFd, self);

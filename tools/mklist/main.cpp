@@ -1,6 +1,7 @@
 // songrack-mklist: makes song list files from chart folders or from a
 // description, and shows what a list holds.
 
+#include "platform/Translations.h"
 #include "platform/WineDrives.h"
 #include "songlist/SongListFile.h"
 #include "songlist/SongListMaker.h"
@@ -20,7 +21,7 @@ using namespace songrack;
 
 namespace {
 
-constexpr const char* Usage =
+const char* const Usage = QT_TRANSLATE_NOOP("songrack-mklist",
     "Usage: songrack-mklist [--force] -o OUT.spq FOLDER...\n"
     "       songrack-mklist [--force] --from-description DESCRIPTION -o OUT.spq\n"
     "       songrack-mklist [--force] --remap WINDOWS=LINUX [--remap ...] -o OUT.spq LIST\n"
@@ -56,7 +57,7 @@ constexpr const char* Usage =
     "From charts: rank = 3 - #RANK (#RANK 4 gives 0, none gives 4); MIDI and BMP\n"
     "flags are 0 when the chart names no such file, 1 when every file it names\n"
     "exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is\n"
-    "left out with a warning; a list holds at most 999 records.\n";
+    "left out with a warning; a list holds at most 999 records.\n");
 
 void printErr(const QString& text)
 {
@@ -66,7 +67,9 @@ void printErr(const QString& text)
 int usageError(const QString& text)
 {
     printErr(text);
-    std::fputs("Try 'songrack-mklist --help'.\n", stderr);
+    std::fputs(QCoreApplication::translate("songrack-mklist",
+                                           "Try 'songrack-mklist --help'.\n").toLocal8Bit().constData(),
+               stderr);
     return 2;
 }
 
@@ -167,9 +170,9 @@ std::vector<PathMapping> withWineDrives(std::vector<PathMapping> mappings, const
 QString notCoveredReason(const QString& path, const QString& winePrefix)
 {
     if (winePrefix.isEmpty())
-        return QStringLiteral("no --remap holds %1").arg(path);
+        return QCoreApplication::translate("songrack-mklist", "no --remap holds %1").arg(path);
     if (!isDrivePath(path))
-        return QStringLiteral("%1 has no drive letter and no --remap holds it").arg(path);
+        return QCoreApplication::translate("songrack-mklist", "%1 has no drive letter and no --remap holds it").arg(path);
     return unixPathOfDrivePath(path, winePrefix).problem;
 }
 
@@ -179,11 +182,13 @@ int remap(const QString& source, const QString& output, const std::vector<PathMa
           const QString& winePrefix)
 {
     if (sameFile(source, output)) {
-        printErr(QStringLiteral("%1 is the list being converted; write the new list to another file").arg(output));
+        printErr(QCoreApplication::translate("songrack-mklist",
+                                             "%1 is the list being converted; write the new list to another file").arg(output));
         return 1;
     }
     if (!force && QFileInfo::exists(output)) {
-        printErr(QStringLiteral("%1 already exists; use --force to replace it").arg(output));
+        printErr(QCoreApplication::translate("songrack-mklist",
+                                             "%1 already exists; use --force to replace it").arg(output));
         return 1;
     }
     QFile file(source);
@@ -193,19 +198,21 @@ int remap(const QString& source, const QString& output, const std::vector<PathMa
     }
     const ListRemap list = remapSongList(file.readAll(), mappings);
     if (list.records.empty()) {
-        printErr(QStringLiteral("%1 holds no whole record; %2 was not written").arg(source, output));
+        printErr(QCoreApplication::translate("songrack-mklist",
+                                             "%1 holds no whole record; %2 was not written").arg(source, output));
         return 1;
     }
     for (const RemapProblem& p : list.problems) {
         if (p.status == RemapStatus::TooLong)
-            printErr(QStringLiteral("warning: record %1: %2 would become %3, %4 bytes, more than the %5 a record "
-                                    "holds; kept as it was")
+            printErr(QCoreApplication::translate("songrack-mklist",
+                                                 "warning: record %1: %2 would become %3, %4 bytes, more than the %5 "
+                                                 "a record holds; kept as it was")
                          .arg(p.recordNumber)
                          .arg(p.oldPath, p.newPath)
                          .arg(p.newBytes)
                          .arg(recordlayout::PathWidth));
         else
-            printErr(QStringLiteral("warning: record %1: %2; kept as it was")
+            printErr(QCoreApplication::translate("songrack-mklist", "warning: record %1: %2; kept as it was")
                          .arg(p.recordNumber)
                          .arg(notCoveredReason(p.oldPath, winePrefix)));
     }
@@ -218,8 +225,10 @@ int remap(const QString& source, const QString& output, const std::vector<PathMa
         printErr(QStringLiteral("%1: %2").arg(output, error));
         return 1;
     }
-    std::fprintf(stderr, "songrack-mklist: %d of %d chart paths remapped; %s written\n", list.remapped,
-                 static_cast<int>(list.records.size()), output.toLocal8Bit().constData());
+    printErr(QCoreApplication::translate("songrack-mklist", "%1 of %2 chart paths remapped; %3 written")
+                 .arg(list.remapped)
+                 .arg(list.records.size())
+                 .arg(output));
     return 0;
 }
 
@@ -228,6 +237,7 @@ int remap(const QString& source, const QString& output, const std::vector<PathMa
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    installSystemCatalogue();
     const QStringList args = app.arguments().mid(1);
 
     QString output;
@@ -251,7 +261,7 @@ int main(int argc, char** argv)
         } else if (a == QStringLiteral("--")) {
             optionsEnded = true;
         } else if (a == QStringLiteral("-h") || a == QStringLiteral("--help")) {
-            std::fputs(Usage, stdout);
+            std::fputs(QCoreApplication::translate("songrack-mklist", Usage).toLocal8Bit().constData(), stdout);
             return 0;
         } else if (a == QStringLiteral("-V") || a == QStringLiteral("--version")) {
             std::printf("songrack-mklist %s\n", SONGRACK_VERSION);
@@ -260,14 +270,15 @@ int main(int argc, char** argv)
             force = true;
         } else if (a == QStringLiteral("-o") || a == QStringLiteral("--output")) {
             if (!value(&output))
-                return usageError(QStringLiteral("%1 needs a file name").arg(a));
+                return usageError(QCoreApplication::translate("songrack-mklist", "%1 needs a file name").arg(a));
         } else if (a == QStringLiteral("--from-description")) {
             if (!value(&description))
-                return usageError(QStringLiteral("%1 needs a file name").arg(a));
+                return usageError(QCoreApplication::translate("songrack-mklist", "%1 needs a file name").arg(a));
         } else if (a == QStringLiteral("--remap")) {
             QString text;
             if (!value(&text))
-                return usageError(QStringLiteral("%1 needs WINDOWS-FOLDER=/LINUX/FOLDER").arg(a));
+                return usageError(QCoreApplication::translate("songrack-mklist",
+                                                              "%1 needs WINDOWS-FOLDER=/LINUX/FOLDER").arg(a));
             QString error;
             const std::optional<PathMapping> mapping = parsePathMapping(text, &error);
             if (!mapping)
@@ -277,22 +288,22 @@ int main(int argc, char** argv)
             wineDrives = true;
         } else if (a == QStringLiteral("--dump")) {
             if (!value(&dumpPath))
-                return usageError(QStringLiteral("%1 needs a file name").arg(a));
+                return usageError(QCoreApplication::translate("songrack-mklist", "%1 needs a file name").arg(a));
         } else {
-            return usageError(QStringLiteral("unknown option %1").arg(a));
+            return usageError(QCoreApplication::translate("songrack-mklist", "unknown option %1").arg(a));
         }
     }
 
     if (!dumpPath.isEmpty()) {
         if (!output.isEmpty() || !description.isEmpty() || !folders.isEmpty())
-            return usageError(QStringLiteral("--dump takes one list and nothing else"));
+            return usageError(QCoreApplication::translate("songrack-mklist", "--dump takes one list and nothing else"));
         return dump(dumpPath);
     }
     if (output.isEmpty())
-        return usageError(QStringLiteral("no output file (-o OUT.spq)"));
+        return usageError(QCoreApplication::translate("songrack-mklist", "no output file (-o OUT.spq)"));
     if (!mappings.empty() || wineDrives) {
         if (!description.isEmpty() || folders.size() != 1)
-            return usageError(QStringLiteral("%1 takes one song list to convert")
+            return usageError(QCoreApplication::translate("songrack-mklist", "%1 takes one song list to convert")
                                   .arg(QLatin1String(wineDrives ? "--wine-drives" : "--remap")));
         if (!wineDrives)
             return remap(folders.first(), output, mappings, force, QString());
@@ -300,11 +311,13 @@ int main(int argc, char** argv)
         return remap(folders.first(), output, withWineDrives(mappings, prefix), force, prefix);
     }
     if (description.isEmpty() && folders.isEmpty())
-        return usageError(QStringLiteral("no chart folder and no description"));
+        return usageError(QCoreApplication::translate("songrack-mklist", "no chart folder and no description"));
     if (!description.isEmpty() && !folders.isEmpty())
-        return usageError(QStringLiteral("give chart folders or a description, not both"));
+        return usageError(QCoreApplication::translate("songrack-mklist",
+                                                      "give chart folders or a description, not both"));
     if (!force && QFileInfo::exists(output)) {
-        printErr(QStringLiteral("%1 already exists; use --force to replace it").arg(output));
+        printErr(QCoreApplication::translate("songrack-mklist",
+                                             "%1 already exists; use --force to replace it").arg(output));
         return 1;
     }
 
@@ -319,7 +332,10 @@ int main(int argc, char** argv)
                 return;
             sinceShown.restart();
             progressShown = true;
-            std::fprintf(stderr, "\rsongrack-mklist: %d charts found, %d read", p.chartsFound, p.chartsRead);
+            const QString progress = QCoreApplication::translate("songrack-mklist", "%1 charts found, %2 read")
+                                         .arg(p.chartsFound)
+                                         .arg(p.chartsRead);
+            std::fprintf(stderr, "\rsongrack-mklist: %s", progress.toLocal8Bit().constData());
             std::fflush(stderr);
         };
     }
@@ -333,31 +349,37 @@ int main(int argc, char** argv)
         std::fputs("\r\033[K", stderr);
 
     for (const QString& w : maker.warnings())
-        printErr(QStringLiteral("warning: %1").arg(w));
+        printErr(QCoreApplication::translate("songrack-mklist", "warning: %1").arg(w));
     for (const QString& e : maker.errors())
         printErr(e);
     if (!ok) {
-        printErr(QStringLiteral("%1 was not written").arg(output));
+        printErr(QCoreApplication::translate("songrack-mklist", "%1 was not written").arg(output));
         return 1;
     }
     if (maker.leftOverForLimit() > 0)
-        printErr(QStringLiteral("warning: %1 more charts were found; a song list holds at most %2 records, "
-                                "so only the first %2 are in %3")
+        printErr(QCoreApplication::translate("songrack-mklist",
+                                             "warning: %1 more charts were found; a song list holds at most %2 records, "
+                                             "so only the first %2 are in %3")
                      .arg(maker.leftOverForLimit())
                      .arg(SongListWriter::MaxRecords)
                      .arg(output));
     if (maker.writer().count() == 0) {
-        printErr(QStringLiteral("no chart could be listed; %1 was not written").arg(output));
+        printErr(QCoreApplication::translate("songrack-mklist",
+                                             "no chart could be listed; %1 was not written").arg(output));
         return 1;
     }
     const QString error = maker.writer().write(output, force);
     if (!error.isEmpty()) {
         printErr(QStringLiteral("%1: %2%3")
                      .arg(output, error,
-                          QFileInfo::exists(output) && !force ? QStringLiteral("; use --force to replace it") : QString()));
+                          QFileInfo::exists(output) && !force ? QCoreApplication::translate("songrack-mklist",
+                                                                                            "; use --force to replace it") : QString()));
         return 1;
     }
-    std::fprintf(stderr, "songrack-mklist: %d record%s written to %s\n", maker.writer().count(),
-                 maker.writer().count() == 1 ? "" : "s", output.toLocal8Bit().constData());
+    const int written = maker.writer().count();
+    printErr((written == 1 ? QCoreApplication::translate("songrack-mklist", "%1 record written to %2")
+                           : QCoreApplication::translate("songrack-mklist", "%1 records written to %2"))
+                 .arg(written)
+                 .arg(output));
     return 0;
 }
