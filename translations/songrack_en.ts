@@ -615,6 +615,10 @@ left out with a warning; a list holds at most 999 records.
         <source>the folder %1 cannot be made</source>
         <translation>the folder %1 cannot be made</translation>
     </message>
+    <message>
+        <source>%1 is a file of its own, not a link; move it away first</source>
+        <translation>%1 is a file of its own, not a link; move it away first</translation>
+    </message>
 </context>
 <context>
     <name>songrack::PlayerLocation</name>

@@ -616,6 +616,10 @@ left out with a warning; a list holds at most 999 records.
         <source>the folder %1 cannot be made</source>
         <translation>フォルダー %1 を作れません</translation>
     </message>
+    <message>
+        <source>%1 is a file of its own, not a link; move it away first</source>
+        <translation>%1 はリンクではなく独立したファイルです。先に別の場所へ移してください</translation>
+    </message>
 </context>
 <context>
     <name>songrack::PlayerLocation</name>

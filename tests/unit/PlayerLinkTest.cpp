@@ -50,12 +50,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const QString& l) {
                                      makeFolderOf(l);
                                      ASSERT_EQ(::symlink("/opt/old/chartplay.exe", QFile::encodeName(l)), 0);
-                                 } },
-                      LinkCase { "RegularFile",
-                                 [](const QString& l) {
-                                     makeFolderOf(l);
-                                     QFile f(l);
-                                     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
                                  } }),
     [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
@@ -95,6 +89,41 @@ TEST(PlayerLink, AFolderInTheWayIsReportedAndNothingIsLeftBehind)
     EXPECT_TRUE(QFileInfo(link).isDir());
     EXPECT_EQ(QDir(dir.filePath("cfg")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList { "chartplay.exe" });
+}
+
+// A file of its own in the link's place may be the user's only copy of
+// their player: it is reported and kept, whatever is chosen, itself included.
+TEST(PlayerLink, AFileInTheLinksPlaceIsKept)
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath("cfg/chartplay.exe");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("cfg")));
+    QFile file(link);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("MZ player"), 9);
+    file.close();
+    for (const QString& chosen : { dir.filePath("other.exe"), link }) {
+        SCOPED_TRACE(chosen.toStdString());
+        EXPECT_TRUE(linkPlayer(chosen, link).contains(link));
+        EXPECT_TRUE(QFile::symLinkTarget(link).isEmpty()) << "still the user's own file";
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("MZ player"));
+        file.close();
+    }
+}
+
+// The config folder reached through a link of its own (a dotfile manager's)
+// is the same place: choosing the link there keeps its player too.
+TEST(PlayerLink, ChoosingTheLinkThroughAnotherSpellingOfItsFolderKeepsItsPlayer)
+{
+    QTemporaryDir dir;
+    const QString player = dir.filePath("chartplay.exe");
+    QFile(player).open(QIODevice::WriteOnly);
+    const QString link = dir.filePath("cfg/chartplay.exe");
+    ASSERT_EQ(linkPlayer(player, link), QString());
+    ASSERT_TRUE(QFile::link(dir.filePath("cfg"), dir.filePath("dotfiles")));
+    EXPECT_EQ(linkPlayer(dir.filePath("dotfiles/chartplay.exe"), link), QString());
+    EXPECT_EQ(QFile::symLinkTarget(link), QFileInfo(player).canonicalFilePath());
 }
 
 TEST(PlayerLink, AConfigFolderThatCannotBeMadeIsNamed)
