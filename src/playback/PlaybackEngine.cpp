@@ -153,6 +153,10 @@ void PlaybackEngine::stopAfterFailure(const QString& message)
 
 void PlaybackEngine::play()
 {
+    // Nothing to play before a list is in (a folder still being read at
+    // start-up): the media controls can ask already.
+    if (!readRecord_ || queue_.songCount() == 0)
+        return;
     if (launchCurrentSong()) {
         playing_ = true;
         watchTimer_->start();
@@ -257,7 +261,8 @@ void PlaybackEngine::sendQuit()
 
 void PlaybackEngine::holdTicks()
 {
-    ticksHeld_ = true;
+    if (tickHolds_++ > 0)
+        return;
     resumeWatch_ = watchTimer_->isActive();
     watchTimer_->stop();
     settleTimer_.stop();
@@ -265,7 +270,8 @@ void PlaybackEngine::holdTicks()
 
 void PlaybackEngine::resumeTicks()
 {
-    ticksHeld_ = false;
+    if (tickHolds_ == 0 || --tickHolds_ > 0)
+        return;
     if (resumeWatch_ && playing_)
         watchTimer_->start();
     resumeWatch_ = false;
@@ -349,7 +355,7 @@ void PlaybackEngine::lookForStartedPlayer()
 // The watched window went, was hidden or retitled.
 void PlaybackEngine::windowChanged()
 {
-    if (!playing_ || ticksHeld_ || playerWindowThere())
+    if (!playing_ || tickHolds_ > 0 || playerWindowThere())
         return;
     if (processEnded_)
         tick();
@@ -363,7 +369,7 @@ void PlaybackEngine::processEnded()
     processEnded_ = true;
     // With its window gone already, the song is over now, not at the end
     // of the settle.
-    if (playing_ && !ticksHeld_ && !playerWindow_ && settleTimer_.isActive()) {
+    if (playing_ && tickHolds_ == 0 && !playerWindow_ && settleTimer_.isActive()) {
         settleTimer_.stop();
         tick();
     }
@@ -371,7 +377,7 @@ void PlaybackEngine::processEnded()
 
 void PlaybackEngine::settled()
 {
-    if (playing_ && !ticksHeld_)
+    if (playing_ && tickHolds_ == 0)
         tick();
 }
 

@@ -80,7 +80,7 @@ public:
     // The watch's tick: is the player's window still there?
     void tick();
     // Ticks wait while the list is being replaced: they would read from a
-    // closed file.
+    // closed file. Holds nest; the last resume lets the ticks go on.
     void holdTicks();
     void resumeTicks();
 
@@ -156,7 +156,8 @@ private:
     bool launchFailed_ = false;
     LaunchWatch launchWatch_;
     QTimer* watchTimer_ = nullptr;
-    bool ticksHeld_ = false;
+    // Holds nest: a list opened while another is being read out of a folder.
+    int tickHolds_ = 0;
     bool resumeWatch_ = false;
     QTimer startLookTimer_;
     QTimer settleTimer_;

@@ -220,3 +220,37 @@ TEST_F(Engine, TheTickStillMovesOnWithoutEvents)
 }
 
 } // namespace
+
+namespace {
+
+// A list opened while another is still being read out of a folder holds the
+// ticks twice; the fallback tick must come back once both are done.
+TEST_F(Engine, NestedHoldsLetTheTicksGoOnOnlyAfterTheLastResume)
+{
+    playAndShow();
+    ASSERT_TRUE(engine.watchTimer()->isActive());
+    engine.holdTicks();
+    engine.holdTicks();
+    EXPECT_FALSE(engine.watchTimer()->isActive());
+    engine.resumeTicks();
+    EXPECT_FALSE(engine.watchTimer()->isActive()) << "the outer hold still stands";
+    engine.resumeTicks();
+    EXPECT_TRUE(engine.watchTimer()->isActive());
+    engine.resumeTicks(); // one too many changes nothing
+    EXPECT_TRUE(engine.watchTimer()->isActive());
+}
+
+// The media controls can ask for play before any list is in.
+TEST(EngineWithoutList, PlayStartsNothing)
+{
+    RecordingLauncher launcher;
+    FakeWindowLister windows;
+    FakeWindowEvents events;
+    FakeClock clock;
+    PlaybackEngine engine { launcher, windows, events, clock, QStringLiteral("/opt/songrack") };
+    engine.play();
+    EXPECT_TRUE(launcher.starts.isEmpty());
+    EXPECT_FALSE(engine.playing());
+}
+
+} // namespace
