@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace songrack {
@@ -31,18 +32,31 @@ void onTerminationSignal(int number)
     errno = savedErrno;
 }
 
-void setHandler(void (*handler)(int))
+// What each signal did before: a signal the user's shell set to be ignored
+// (nohup, a background job) stays ignored, and the end puts all back.
+struct sigaction previous[std::size(Handled)];
+
+void installHandler()
 {
     struct sigaction action = {};
-    action.sa_handler = handler;
+    action.sa_handler = onTerminationSignal;
     // One handler at a time: a second signal waits until the first has
     // written its byte.
     sigemptyset(&action.sa_mask);
     for (int number : Handled)
         sigaddset(&action.sa_mask, number);
     action.sa_flags = SA_RESTART;
-    for (int number : Handled)
-        sigaction(number, &action, nullptr);
+    for (size_t i = 0; i < std::size(Handled); ++i) {
+        sigaction(Handled[i], nullptr, &previous[i]);
+        if (previous[i].sa_handler != SIG_IGN)
+            sigaction(Handled[i], &action, nullptr);
+    }
+}
+
+void restoreHandlers()
+{
+    for (size_t i = 0; i < std::size(Handled); ++i)
+        sigaction(Handled[i], &previous[i], nullptr);
 }
 
 } // namespace
@@ -57,14 +71,14 @@ TerminationSignals::TerminationSignals(QObject* parent)
     firstArrived = 0;
     notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
-    setHandler(onTerminationSignal);
+    installHandler();
 }
 
 TerminationSignals::~TerminationSignals()
 {
     if (!notifier_)
         return;
-    setHandler(SIG_DFL);
+    restoreHandlers();
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
     pipeEnds[0] = pipeEnds[1] = -1;

@@ -16,7 +16,8 @@ namespace songrack {
 // the process at once with that signal's default action.
 //
 // One object at a time: the handlers are the process's. They are installed
-// with the object and the default actions come back with its end.
+// with the object, except for a signal that was ignored (nohup, a
+// background job), and the earlier actions come back with its end.
 class TerminationSignals : public QObject {
     Q_OBJECT
 
