@@ -9,11 +9,16 @@ using songrack::TerminationSignals;
 
 namespace {
 
-bool hasDefaultAction(int number)
+void (*actionOf(int number))(int)
 {
     struct sigaction current = {};
     sigaction(number, nullptr, &current);
-    return current.sa_handler == SIG_DFL;
+    return current.sa_handler;
+}
+
+bool hasDefaultAction(int number)
+{
+    return actionOf(number) == SIG_DFL;
 }
 
 // Each signal is said once, by the event loop and not from inside the
@@ -39,6 +44,21 @@ TEST(TerminationSignals, TheFirstSignalIsSaidByTheEventLoop)
         }
         EXPECT_TRUE(hasDefaultAction(number));
     }
+}
+
+// Started under nohup, Songrack keeps running when its terminal goes: a
+// signal set to be ignored before it started stays ignored, then and after.
+TEST(TerminationSignals, ASignalIgnoredBeforehandStaysIgnored)
+{
+    std::signal(SIGHUP, SIG_IGN);
+    {
+        TerminationSignals handling;
+        EXPECT_EQ(actionOf(SIGHUP), SIG_IGN);
+        EXPECT_FALSE(hasDefaultAction(SIGTERM));
+    }
+    EXPECT_EQ(actionOf(SIGHUP), SIG_IGN);
+    EXPECT_TRUE(hasDefaultAction(SIGTERM));
+    std::signal(SIGHUP, SIG_DFL);
 }
 
 } // namespace
