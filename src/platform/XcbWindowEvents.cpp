@@ -70,8 +70,11 @@ qint64 XcbWindowEvents::watch(WindowId window, std::function<void()> changed)
     if (error) {
         const WindowId gone = window_;
         QTimer::singleShot(0, notifier_.get(), [this, gone] {
-            if (window_ == gone && changed_)
-                changed_();
+            if (window_ != gone || !changed_)
+                return;
+            // The callback may watch another window or none.
+            std::function<void()> call = changed_;
+            call();
         });
     }
     // Events that came with the replies are already read off the socket.

@@ -352,8 +352,9 @@ bool ChartFile::parse(const QByteArray& input, Reading reading)
             headers_.insert(line.first(nameEnd).toByteArray().toUpper(), value.toByteArray());
         } else if (name.size() == 5 && name[0] == 'B' && name[1] == 'M' && name[2] == 'P' && base36Digit(name[3]) >= 0
                    && base36Digit(name[4]) >= 0) {
+            // "#BMP01" alone names an empty file, at no place in the text.
             pictures_[static_cast<size_t>(base36Digit(name[3]) * 36 + base36Digit(name[4]))] =
-                Span{value.data() - input.constData(), value.size()};
+                value.isEmpty() ? Span{0, 0} : Span{value.data() - input.constData(), value.size()};
         } else if (isRecordHeader(name)) {
             headers_.insert(QByteArray(name.data(), qsizetype(name.size())), value.toByteArray());
         }

@@ -136,6 +136,13 @@ TEST(ChartFile, HeaderValueRules)
     ChartFile leading;
     leading.parse("#TITLE   three spaces first  \n");
     EXPECT_EQ(leading.title(), QStringLiteral("  three spaces first"));
+
+    // A picture header with no value names no picture, in either reading.
+    for (const auto reading : {ChartFile::Reading::Whole, ChartFile::Reading::RecordFields}) {
+        ChartFile pictures;
+        pictures.parse("#BMP01\n#BMP02 b.bmp\n#BMP03   \n", reading);
+        EXPECT_EQ(pictures.bmpFiles(), QStringList{QStringLiteral("b.bmp")});
+    }
 }
 
 TEST(ChartFile, LoadReportsWhyItCannotRead)
