@@ -254,6 +254,15 @@ public:
     // False when the root itself cannot be read.
     bool walk(const QString& root)
     {
+        // The folders above the root: a link up to one of them (a Wine
+        // prefix's drive z: to /) would walk the whole disk.
+        QString above = QFileInfo(root).canonicalFilePath();
+        while (!above.isEmpty() && above != QLatin1String("/")) {
+            above = QFileInfo(above).path();
+            struct stat st {};
+            if (::stat(QFile::encodeName(above).constData(), &st) == 0)
+                above_.insert({st.st_dev, st.st_ino});
+        }
         if (!openFolder(root, true))
             return false;
         // Real folders first, then folders reached through links: a link to a
@@ -292,7 +301,7 @@ private:
                 ++skipped;
             return false;
         }
-        if (!visited_.insert({st.st_dev, st.st_ino}).second) {
+        if (above_.count({st.st_dev, st.st_ino}) || !visited_.insert({st.st_dev, st.st_ino}).second) {
             ::closedir(dir);
             ++skipped;
             return true;
@@ -349,6 +358,7 @@ private:
     std::vector<QString> folders_;
     std::deque<QString> linked_;
     std::set<std::pair<dev_t, ino_t>> visited_;
+    std::set<std::pair<dev_t, ino_t>> above_;
 };
 
 } // namespace

@@ -463,6 +463,12 @@ TEST(SongListMaker, PassesOverPlacesThatCannotBeChartsOrWouldNeverEnd)
         {"a link up and a link to itself",
          [](const QString& f) { return QFile::link("..", f + "/sub/up") && QFile::link("self", f + "/sub/self"); }, 2,
          {"good.bms"}},
+        {"links up to the folders above it",
+         [](const QString& f) {
+             writeFile(f + "/../beside.bms", TinyChart);
+             return QFile::link(f + "/..", f + "/sub/parent") && QFile::link("/", f + "/sub/disk");
+         },
+         2, {"good.bms"}},
         {"a link to a chart listed by an earlier path", // listed once, by the first path
          [](const QString& f) { return QFile::link(f + "/sub/good.bms", f + "/also.bms"); }, 0, {"also.bms"}},
         {"a link to a folder outside",
