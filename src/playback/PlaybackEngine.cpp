@@ -23,7 +23,7 @@ constexpr int QuitWaitLimitMs = 5000;
 
 int quitWaitLimitMs(const QString& player)
 {
-    if (isWindowsProgram(classifyExecutableFile(player).kind))
+    if (isWindowsProgram(classifyExecutableFile(playerFile(player)).kind))
         return static_cast<int>(LaunchWatch::StartLimitMs);
     return QuitWaitLimitMs;
 }
@@ -132,7 +132,8 @@ void PlaybackEngine::startPlayCommand(quint64 launch, const PlayerCommand& play)
     }
     launchFailed_ = true;
     QString text = cannotStartPlayer(play.program, failure);
-    if (!QFileInfo::exists(play.program))
+    const QString file = playerFile(play.program);
+    if (file.isEmpty() || !QFileInfo::exists(file))
         text += QStringLiteral(" (%1)").arg(missingPlayerHint(locatePlayer(programDirectory_)));
     stopAfterFailure(text);
     emit stateChanged();

@@ -1,6 +1,7 @@
 #include "playback/PlayerCommand.h"
 
 #include "platform/ExecutableKind.h"
+#include "platform/WineSupport.h"
 #include "playback/PlayerLocation.h"
 #include "songlist/SongRecord.h"
 
@@ -14,6 +15,11 @@ QString playerProgram(const QString& programDirectory)
     return locatePlayer(programDirectory).program;
 }
 
+QString playerFile(const QString& program)
+{
+    return program.contains(u'/') ? program : findProgramInPath(program);
+}
+
 PlayerCommand quitCommand(const QString& programDirectory)
 {
     return { playerProgram(programDirectory), { QStringLiteral("-q") } };
@@ -25,7 +31,7 @@ PlayerCommand playCommand(const QString& programDirectory, const QString& pictur
     const QString program = playerProgram(programDirectory);
     QString chart = trimTrailingSpaces(chartPath);
     QString problem;
-    if (isDrivePath(chart) && !isWindowsProgram(classifyExecutableFile(program).kind)) {
+    if (isDrivePath(chart) && !isWindowsProgram(classifyExecutableFile(playerFile(program)).kind)) {
         const DrivePathMapping mapped = unixPathOfDrivePath(chart, winePrefix);
         if (mapped.outcome == DrivePathMapping::Outcome::Mapped)
             chart = mapped.path;

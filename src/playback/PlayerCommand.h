@@ -21,6 +21,11 @@ struct PlayerCommand {
 
 QString playerProgram(const QString& programDirectory);
 
+// The file a player's name stands for, as the launcher finds it: the name
+// itself when it holds a slash, else the first program of that name in PATH
+// (empty when there is none).
+QString playerFile(const QString& program);
+
 // "chartplay.exe -q": ends a running player's song and closes its windows.
 PlayerCommand quitCommand(const QString& programDirectory);
 

@@ -115,6 +115,16 @@ TEST_F(DrivePath, TheChartGoesToAWindowsPlayerAsItIsAndToALinuxPlayerMapped)
         EXPECT_EQ(play.arguments.last(), mapped ? root_.filePath(c.argument) : c.argument) << c.player << c.chart.toStdString();
         EXPECT_EQ(!play.problem.isEmpty(), c.problem) << c.player << c.chart.toStdString();
     }
+
+    // Named by its bare name, the player is the one PATH holds, as for the
+    // launcher: a Windows player there gets the chart as it is.
+    ASSERT_TRUE(QFile::setPermissions(root_.filePath("winplay.exe"), QFile::ReadOwner | QFile::ExeOwner));
+    const ScopedEnv path("PATH", QFile::encodeName(root_.path()).constData());
+    const ScopedEnv env("SONGRACK_PLAYER", "winplay.exe");
+    const PlayerCommand play = playCommand(QStringLiteral("/opt/songrack"), "-a+", "-w+", "D:\\BMS\\x.bms", prefix_);
+    EXPECT_EQ(play.program, QStringLiteral("winplay.exe"));
+    EXPECT_EQ(play.arguments.last(), QStringLiteral("D:\\BMS\\x.bms"));
+    EXPECT_TRUE(play.problem.isEmpty());
 }
 
 } // namespace
