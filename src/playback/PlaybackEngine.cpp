@@ -141,7 +141,9 @@ void PlaybackEngine::startPlayCommand(quint64 launch, const PlayerCommand& play)
 
 void PlaybackEngine::stopAfterFailure(const QString& message)
 {
-    // Play stops here rather than racing through the list song after song.
+    // Play stops here rather than racing through the list song after song;
+    // a play still waiting for its quit is dropped with it.
+    ++launchNumber_;
     playing_ = false;
     watchTimer_->stop();
     startLookTimer_.stop();

@@ -219,9 +219,27 @@ TEST_F(Engine, TheTickStillMovesOnWithoutEvents)
     EXPECT_EQ(playedCharts(), secondSong);
 }
 
-} // namespace
-
-namespace {
+// A play still waiting for its quit is dropped when the song after it cannot
+// be played: play has stopped, and nothing starts behind the message.
+TEST_F(Engine, APlayWaitingForItsQuitIsDroppedWhenTheNextSongFails)
+{
+    engine.load(
+        4,
+        [](int index, SongRecord* record) {
+            record->chartPath = QStringLiteral("charts/song%1.bms").arg(index + 1);
+            return index == 0; // the file was cut short after the first record
+        },
+        QStringLiteral("list.spq"));
+    QStringList failures;
+    QObject::connect(&engine, &PlaybackEngine::failed, [&](const QString& m) { failures << m; });
+    launcher.holdWaits = true;
+    engine.play();
+    engine.next();
+    ASSERT_EQ(failures.size(), 1);
+    launcher.releaseWaits();
+    EXPECT_TRUE(playedCharts().isEmpty());
+    EXPECT_FALSE(engine.playing());
+}
 
 // A list opened while another is still being read out of a folder holds the
 // ticks twice; the fallback tick must come back once both are done.
