@@ -241,6 +241,10 @@ left out with a warning; a list holds at most 999 records.
         <source>%1 takes one song list to convert</source>
         <translation>%1 に渡せるのは変換するソングリスト一つだけです</translation>
     </message>
+    <message>
+        <source>%1 is on drive %2:, whose folder cannot be used: %3</source>
+        <translation>%1 はドライブ %2: にありますが、そのフォルダーは使えません: %3</translation>
+    </message>
 </context>
 <context>
     <name>songrack::ChartFile</name>

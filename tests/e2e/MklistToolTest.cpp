@@ -261,6 +261,21 @@ TEST_F(MklistToolTest, WineDrivesConvertDriveLettersThroughThePrefix)
     SongRecord first;
     ASSERT_TRUE(file.read(1, &first));
     EXPECT_EQ(trimSpaces(first.chartPath), data + QStringLiteral("/BMS/春/表.bms"));
+    file.close();
+
+    // A drive whose folder a song list cannot hold (no Shift-JIS for é):
+    // the chart path is kept, and the warning says why.
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("café")), prefix + QStringLiteral("/dosdevices/e:")));
+    SongListWriter onE;
+    SongRecord e;
+    e.chartPath = QStringLiteral("E:\\x.bms");
+    ASSERT_EQ(onE.add(e), QString());
+    ASSERT_EQ(onE.write(old, true), QString());
+    const ToolResult unusable = mklist({QStringLiteral("--force"), QStringLiteral("--wine-drives"), QStringLiteral("-o"),
+                                        converted, old});
+    ASSERT_EQ(unusable.exitCode, 0) << unusable.err.toStdString();
+    EXPECT_TRUE(unusable.err.contains("café")) << unusable.err.toStdString();
+    EXPECT_TRUE(unusable.err.contains("Shift-JIS")) << unusable.err.toStdString();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QStringList>
 
 #include <cstdio>
@@ -152,8 +153,10 @@ bool sameFile(const QString& a, const QString& b)
 }
 
 // Every drive the Wine prefix maps, as a mapping of its letter, after the
-// given ones: of mappings that hold a path equally deep, the first wins.
-std::vector<PathMapping> withWineDrives(std::vector<PathMapping> mappings, const QString& prefix)
+// given ones: of mappings that hold a path equally deep, the first wins. A
+// drive whose folder a song list cannot hold goes into *unusable with why.
+std::vector<PathMapping> withWineDrives(std::vector<PathMapping> mappings, const QString& prefix,
+                                        QMap<QChar, QString>* unusable)
 {
     for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
         const QString folder = driveFolder(prefix, QChar(letter));
@@ -162,24 +165,30 @@ std::vector<PathMapping> withWineDrives(std::vector<PathMapping> mappings, const
             folder.isEmpty() ? std::nullopt : parsePathMapping(QStringLiteral("%1:=%2").arg(QChar(letter), folder), &error);
         if (drive)
             mappings.push_back(*drive);
+        else if (!folder.isEmpty())
+            unusable->insert(QChar(letter), error);
     }
     return mappings;
 }
 
 // Why a chart path was kept: no mapping held it.
-QString notCoveredReason(const QString& path, const QString& winePrefix)
+QString notCoveredReason(const QString& path, const QString& winePrefix, const QMap<QChar, QString>& unusable)
 {
     if (winePrefix.isEmpty())
         return QCoreApplication::translate("songrack-mklist", "no --remap holds %1").arg(path);
     if (!isDrivePath(path))
         return QCoreApplication::translate("songrack-mklist", "%1 has no drive letter and no --remap holds it").arg(path);
+    const QString why = unusable.value(path.at(0).toUpper());
+    if (!why.isEmpty())
+        return QCoreApplication::translate("songrack-mklist", "%1 is on drive %2:, whose folder cannot be used: %3")
+            .arg(path, path.at(0).toUpper(), why);
     return unixPathOfDrivePath(path, winePrefix).problem;
 }
 
 // winePrefix: the prefix whose drives were added to the mappings (empty:
 // none were).
 int remap(const QString& source, const QString& output, const std::vector<PathMapping>& mappings, bool force,
-          const QString& winePrefix)
+          const QString& winePrefix, const QMap<QChar, QString>& unusableDrives)
 {
     if (sameFile(source, output)) {
         printErr(QCoreApplication::translate("songrack-mklist",
@@ -214,7 +223,7 @@ int remap(const QString& source, const QString& output, const std::vector<PathMa
         else
             printErr(QCoreApplication::translate("songrack-mklist", "warning: record %1: %2; kept as it was")
                          .arg(p.recordNumber)
-                         .arg(notCoveredReason(p.oldPath, winePrefix)));
+                         .arg(notCoveredReason(p.oldPath, winePrefix, unusableDrives)));
     }
     SongListWriter writer;
     for (const RecordBytes& record : list.records)
@@ -306,9 +315,11 @@ int main(int argc, char** argv)
             return usageError(QCoreApplication::translate("songrack-mklist", "%1 takes one song list to convert")
                                   .arg(QLatin1String(wineDrives ? "--wine-drives" : "--remap")));
         if (!wineDrives)
-            return remap(folders.first(), output, mappings, force, QString());
+            return remap(folders.first(), output, mappings, force, QString(), {});
         const QString prefix = winePrefixFolder();
-        return remap(folders.first(), output, withWineDrives(mappings, prefix), force, prefix);
+        QMap<QChar, QString> unusable;
+        const std::vector<PathMapping> withDrives = withWineDrives(mappings, prefix, &unusable);
+        return remap(folders.first(), output, withDrives, force, prefix, unusable);
     }
     if (description.isEmpty() && folders.isEmpty())
         return usageError(QCoreApplication::translate("songrack-mklist", "no chart folder and no description"));
