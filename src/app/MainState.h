@@ -13,7 +13,6 @@ namespace songrack {
 struct MainState {
     SongListFile songListFile;
     QString songListPath;
-    QString listExtension;
     // The record read last, whoever read it: the title bar shows its title.
     SongRecord lastRecord;
     bool knobDragging = false;

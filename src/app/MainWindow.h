@@ -245,7 +245,7 @@ private:
     // list is there to keep when this one fails.
     std::optional<int> openSongList(const QString& path, bool reopening);
     void resetToStartLook();
-    void loadSongList(SongListFile list, const QString& path, const QString& extension);
+    void loadSongList(SongListFile list, const QString& path);
     void startFolderScan(const QString& folder, bool atStartUp);
     void cancelFolderScan();
     void folderScanFinished(const FolderScan::Result& result);

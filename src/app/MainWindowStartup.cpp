@@ -95,7 +95,7 @@ std::optional<int> MainWindow::openSongList(const QString& path, bool reopening)
     }
 
     resetToStartLook();
-    loadSongList(std::move(file), path, path.right(4).toLower());
+    loadSongList(std::move(file), path);
     return std::nullopt;
 }
 
@@ -119,12 +119,11 @@ void MainWindow::resetToStartLook()
     knobPlaced_ = false;
 }
 
-void MainWindow::loadSongList(SongListFile list, const QString& path, const QString& extension)
+void MainWindow::loadSongList(SongListFile list, const QString& path)
 {
     const bool firstList = !loaded_;
     state_.songListFile = std::move(list);
     state_.songListPath = path;
-    state_.listExtension = extension;
 
     // The lists hold the trimmed titles; a record's other fields are read
     // again when they are shown. Record 1000, when there is one, is left out:
@@ -233,7 +232,7 @@ void MainWindow::folderScanFinished(const FolderScan::Result& result)
         list.openBytes(result.listBytes);
         if (!folderScanAtStartUp_)
             resetToStartLook();
-        loadSongList(std::move(list), result.folder, QString());
+        loadSongList(std::move(list), result.folder);
     });
 
     QStringList notes;

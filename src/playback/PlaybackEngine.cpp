@@ -36,8 +36,7 @@ PlaybackEngine::PlaybackEngine(ProcessLauncher& launcher, WindowLister& windows,
     , windows_(windows)
     , events_(events)
     , clock_(clock)
-    , programDirectoryAtStart_(std::move(programDirectory))
-    , programDirectory_(programDirectoryAtStart_)
+    , programDirectory_(std::move(programDirectory))
     , watchTimer_(new QTimer(this))
 {
     watchTimer_->setInterval(TickMs);
@@ -61,7 +60,6 @@ void PlaybackEngine::load(int songCount, RecordReader reader, QString listPath)
     listPath_ = std::move(listPath);
     pictureOption_ = QStringLiteral(" -a+");
     scoreOption_ = QStringLiteral(" -w+");
-    programDirectory_ = programDirectoryAtStart_;
 }
 
 void PlaybackEngine::setPhase(Phase phase)

@@ -140,8 +140,7 @@ private:
     WindowLister& windows_;
     WindowEvents& events_;
     Clock& clock_;
-    const QString programDirectoryAtStart_;
-    QString programDirectory_;
+    const QString programDirectory_;
     RecordReader readRecord_;
     QString listPath_;
     PlayQueue queue_;
