@@ -64,8 +64,10 @@ TEST(PlayerLink, ARelativeChoiceIsLinkedByItsAbsolutePath)
     EXPECT_EQ(QFile::symLinkTarget(dir.filePath("cfg/chartplay.exe")), dir.filePath("player.exe"));
 }
 
-// A file dialog shows the link among the files: choosing it again keeps the
-// player it leads to rather than making a link that leads to itself.
+// A file dialog shows the link among the files, under any spelling of its
+// folder (a config folder that is itself a dotfile manager's link): choosing
+// it again keeps the player it leads to rather than making a link that leads
+// to itself.
 TEST(PlayerLink, ChoosingTheLinkItselfKeepsItsPlayer)
 {
     QTemporaryDir dir;
@@ -73,9 +75,13 @@ TEST(PlayerLink, ChoosingTheLinkItselfKeepsItsPlayer)
     QFile(player).open(QIODevice::WriteOnly);
     const QString link = dir.filePath("cfg/chartplay.exe");
     ASSERT_EQ(linkPlayer(player, link), QString());
-    EXPECT_EQ(linkPlayer(link, link), QString());
-    EXPECT_EQ(QFile::symLinkTarget(link), QFileInfo(player).canonicalFilePath());
-    EXPECT_TRUE(QFileInfo(link).exists()) << "the link still leads to a file";
+    ASSERT_TRUE(QFile::link(dir.filePath("cfg"), dir.filePath("dotfiles")));
+    for (const QString& chosen : { link, dir.filePath("dotfiles/chartplay.exe") }) {
+        SCOPED_TRACE(chosen.toStdString());
+        EXPECT_EQ(linkPlayer(chosen, link), QString());
+        EXPECT_EQ(QFile::symLinkTarget(link), QFileInfo(player).canonicalFilePath());
+        EXPECT_TRUE(QFileInfo(link).exists()) << "the link still leads to a file";
+    }
 }
 
 // A folder in the link's place is not the user's player to replace: the
@@ -110,20 +116,6 @@ TEST(PlayerLink, AFileInTheLinksPlaceIsKept)
         EXPECT_EQ(file.readAll(), QByteArray("MZ player"));
         file.close();
     }
-}
-
-// The config folder reached through a link of its own (a dotfile manager's)
-// is the same place: choosing the link there keeps its player too.
-TEST(PlayerLink, ChoosingTheLinkThroughAnotherSpellingOfItsFolderKeepsItsPlayer)
-{
-    QTemporaryDir dir;
-    const QString player = dir.filePath("chartplay.exe");
-    QFile(player).open(QIODevice::WriteOnly);
-    const QString link = dir.filePath("cfg/chartplay.exe");
-    ASSERT_EQ(linkPlayer(player, link), QString());
-    ASSERT_TRUE(QFile::link(dir.filePath("cfg"), dir.filePath("dotfiles")));
-    EXPECT_EQ(linkPlayer(dir.filePath("dotfiles/chartplay.exe"), link), QString());
-    EXPECT_EQ(QFile::symLinkTarget(link), QFileInfo(player).canonicalFilePath());
 }
 
 TEST(PlayerLink, AConfigFolderThatCannotBeMadeIsNamed)
