@@ -1,6 +1,6 @@
 #include "support/RuntimeFolder.h"
 #include "support/Monotonic.h"
-#include "songlist/ChartFile.h"
+#include "chart/ChartFile.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -12,7 +12,7 @@
 //   that read back with the same byte fields and BPM, and a chart path that
 //   reads back as the path it was made from.
 
-#include "songlist/ChartFile.h"
+#include "chart/ChartFile.h"
 #include "songlist/Cp932.h"
 #include "songlist/SongListMaker.h"
 #include "songlist/SongListWriter.h"

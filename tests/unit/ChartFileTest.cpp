@@ -1,4 +1,4 @@
-#include "songlist/ChartFile.h"
+#include "chart/ChartFile.h"
 #include "songlist/Cp932.h"
 
 #include <QDir>

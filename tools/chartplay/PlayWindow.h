@@ -1,6 +1,6 @@
 #pragma once
 
-#include "songlist/ChartFile.h"
+#include "chart/ChartFile.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

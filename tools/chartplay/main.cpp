@@ -17,7 +17,7 @@
 #include "PlayerSession.h"
 
 #include "platform/Translations.h"
-#include "songlist/ChartFile.h"
+#include "chart/ChartFile.h"
 #include "songlist/SongRecord.h"
 
 #include <QApplication>

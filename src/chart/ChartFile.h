@@ -77,6 +77,25 @@ public:
         int channel = 0; // the two digits read as a decimal number, e.g. 16
     };
 
+    // Every object of every channel but the timing ones (02, 03, 08, 09), at
+    // its time from the start of the song: what a player sounds and shows.
+    struct TimedObject {
+        double seconds = 0.0;
+        int measure = 0;
+        int channel = 0; // the two digits read in base 36 as written: "01" is 1, "11" is 37, "D1" is 469
+        int value = 0;   // the slot's pair read in base 36, 1 to 1295 ("00" slots are not kept)
+        int lane = 0;    // which line of this measure and channel holds it, from 0 in file order
+    };
+
+    // A channel's two digits as written in the chart ("11", "D1") in base 36.
+    static constexpr int channelNumber(char hi, char lo)
+    {
+        const auto digit = [](char c) {
+            return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : c >= 'a' && c <= 'z' ? c - 'a' + 10 : -1;
+        };
+        return digit(hi) * 36 + digit(lo);
+    }
+
     static constexpr double DefaultBpm = 130.0;
     static constexpr qint64 MaxFileSize = 32 * 1024 * 1024;
 
@@ -125,6 +144,13 @@ public:
     double lengthSeconds() const { return length_; }
     int measureCount() const { return maxMeasure_ + 1; }
     const std::vector<Note>& notes() const { return notes_; } // sorted by time
+    // The whole reading only; sorted by time, objects at one time in file order.
+    const std::vector<TimedObject>& objects() const { return objects_; }
+
+    // The file a #WAVxx or #BMPxx header names for the index xx (1 to 1295),
+    // as text, blanks around it dropped; empty when there is none.
+    QString wavFile(int index) const { return indexedFile("WAV", index); }
+    QString bmpFile(int index) const { return indexedFile("BMP", index); }
 
     // Where a file named by a chart (#STAGEFILE, #BMPxx, #MIDIFILE...) is:
     // beside the chart, '\' read as '/', matched without regard to case; for a
@@ -148,6 +174,7 @@ private:
 
     void computeTiming(const std::vector<Object>& objects);
     QStringList indexedFiles(const QByteArray& prefix) const;
+    QString indexedFile(const QByteArray& prefix, int index) const;
 
     Encoding encoding_ = Encoding::Ascii;
     QHash<QByteArray, QByteArray> headers_;
@@ -162,6 +189,7 @@ private:
     double length_ = 0.0;
     int maxMeasure_ = -1;
     std::vector<Note> notes_;
+    std::vector<TimedObject> objects_;
 };
 
 } // namespace songrack

@@ -1,4 +1,4 @@
-#include "songlist/ChartFile.h"
+#include "chart/ChartFile.h"
 
 #include "songlist/Cp932.h"
 
@@ -243,6 +243,7 @@ bool ChartFile::parse(const QByteArray& input, Reading reading)
     encoding_ = Encoding::Ascii;
     headers_.clear();
     notes_.clear();
+    objects_.clear();
     length_ = 0.0;
     maxMeasure_ = -1;
     text_ = whole ? QByteArray() : input;
@@ -441,19 +442,31 @@ void ChartFile::computeTiming(const std::vector<Object>& objects)
     }
     length_ = t;
 
+    // Lines of one measure and channel are numbered in file order: several
+    // #xxx01 lines are several lanes of background sound at once.
+    std::map<std::pair<int, int>, int> lanes;
     for (const Object& o : objects) {
+        if (o.channel == 2 || o.channel == 3 || o.channel == 8 || o.channel == 9)
+            continue;
+        const int lane = lanes[{o.measure, o.channel}]++;
+        const MeasureTiming& m = measures[static_cast<size_t>(o.measure)];
         const int hi = o.channel / 36;
         const int lo = o.channel % 36;
-        if (!(hi == 1 || hi == 2 || hi == 5 || hi == 6) || lo < 1 || lo > 9)
-            continue;
+        const bool note = (hi == 1 || hi == 2 || hi == 5 || hi == 6) && lo >= 1 && lo <= 9;
         const int n = pairCount(o.data);
         for (int i = 0; i < n; ++i) {
-            if (o.data[2 * i] == '0' && o.data[2 * i + 1] == '0')
+            const int a = base36Digit(o.data[2 * i]), b = base36Digit(o.data[2 * i + 1]);
+            if (a < 0 || b < 0 || (a == 0 && b == 0))
                 continue;
-            notes_.push_back({timeInMeasure(measures[static_cast<size_t>(o.measure)], double(i) / n), hi * 10 + lo});
+            const double seconds = timeInMeasure(m, double(i) / n);
+            objects_.push_back({seconds, o.measure, o.channel, a * 36 + b, lane});
+            if (note)
+                notes_.push_back({seconds, hi * 10 + lo});
         }
     }
     std::stable_sort(notes_.begin(), notes_.end(), [](const Note& x, const Note& y) { return x.seconds < y.seconds; });
+    std::stable_sort(objects_.begin(), objects_.end(),
+                     [](const TimedObject& x, const TimedObject& y) { return x.seconds < y.seconds; });
 }
 
 QString ChartFile::decode(const QByteArray& raw) const
@@ -492,6 +505,15 @@ QStringList ChartFile::indexedFiles(const QByteArray& prefix) const
     for (const auto& [key, file] : byIndex)
         files << file;
     return files;
+}
+
+QString ChartFile::indexedFile(const QByteArray& prefix, int index) const
+{
+    if (index < 1 || index >= 36 * 36)
+        return {};
+    static constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const QByteArray key = prefix + digits[index / 36] + digits[index % 36];
+    return decode(headers_.value(key)).trimmed();
 }
 
 namespace {
