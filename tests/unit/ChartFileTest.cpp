@@ -85,6 +85,44 @@ TEST(ChartFile, NotesFallAtTheirTimes)
     EXPECT_EQ(chart.notes()[4].channel, 11);
 }
 
+TEST(ChartFile, KeepsEveryObjectWithItsLaneAndIndex)
+{
+    ChartFile chart;
+    // Two background lines in measure 0 are two lanes; the timing channels
+    // are no objects (the tempo falls to 120 at once: 2 s a measure); a
+    // malformed pair and "00" hold nothing; #RANDOM takes #IF 1.
+    chart.parse("#BPM 240\n#WAV0a kick.wav\n#wavZZ last.ogg\n#BMP01 a.bmp\n"
+                "#00001:0A00\n#00001:00ZZ\n#00003:78\n#00104:01\n#001D1:0A\n#00111:!!0a\n"
+                "#RANDOM 2\n#IF 1\n#00107:01\n#ELSE\n#00106:01\n#ENDIF\n");
+    struct Expected {
+        double seconds;
+        int channel;
+        int value;
+        int lane;
+    };
+    const Expected expected[] = {
+        {0.0, 1, 10, 0},                                     // #WAV0A in the first lane
+        {1.0, 1, 35 * 36 + 35, 1},                           // ZZ in the second, half a measure in
+        {2.0, ChartFile::channelNumber('0', '4'), 1, 0},     // the base picture
+        {2.0, ChartFile::channelNumber('D', '1'), 10, 0},    // a mine
+        {2.0, ChartFile::channelNumber('0', '7'), 1, 0},     // the layer from the #IF 1 branch
+        {3.0, ChartFile::channelNumber('1', '1'), 10, 0},    // the pair after the malformed one
+    };
+    ASSERT_EQ(chart.objects().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const ChartFile::TimedObject& o = chart.objects()[i];
+        EXPECT_NEAR(o.seconds, expected[i].seconds, 1e-9) << i;
+        EXPECT_EQ(o.channel, expected[i].channel) << i;
+        EXPECT_EQ(o.value, expected[i].value) << i;
+        EXPECT_EQ(o.lane, expected[i].lane) << i;
+    }
+    EXPECT_EQ(chart.wavFile(10), QStringLiteral("kick.wav"));
+    EXPECT_EQ(chart.wavFile(35 * 36 + 35), QStringLiteral("last.ogg"));
+    EXPECT_EQ(chart.bmpFile(1), QStringLiteral("a.bmp"));
+    EXPECT_TRUE(chart.wavFile(2).isEmpty());
+    EXPECT_TRUE(chart.wavFile(0).isEmpty());
+}
+
 TEST(ChartFile, ReadsHeadersInShiftJisAndUtf8Alike)
 {
     const QString text = QStringLiteral("#TITLE 春の終わりに\n#ARTIST 山田 花子\n#GENRE ﾃｸﾉ\n#BPM 145.5\n"
