@@ -149,6 +149,26 @@ Ctrl+C, SIGTERM and SIGHUP tell the player to quit and end Songrack, as closing 
         <translation>%1 records written to %2</translation>
     </message>
     <message>
+        <source>no --remap holds %1</source>
+        <translation>no --remap holds %1</translation>
+    </message>
+    <message>
+        <source>%1 has no drive letter and no --remap holds it</source>
+        <translation>%1 has no drive letter and no --remap holds it</translation>
+    </message>
+    <message>
+        <source>warning: record %1: %2; kept as it was</source>
+        <translation>warning: record %1: %2; kept as it was</translation>
+    </message>
+    <message>
+        <source>%1 takes one song list to convert</source>
+        <translation>%1 takes one song list to convert</translation>
+    </message>
+    <message>
+        <source>%1 is on drive %2:, whose folder cannot be used: %3</source>
+        <translation>%1 is on drive %2:, whose folder cannot be used: %3</translation>
+    </message>
+    <message>
         <source>Usage: songrack-mklist [--force] -o OUT.spq FOLDER...
        songrack-mklist [--force] --from-description DESCRIPTION -o OUT.spq
        songrack-mklist [--force] --remap WINDOWS=LINUX [--remap ...] -o OUT.spq LIST
@@ -184,7 +204,8 @@ the records spelt out in a description, and shows what a list holds.
 From charts: rank = 3 - #RANK (#RANK 4 gives 0, none gives 4); MIDI and BMP
 flags are 0 when the chart names no such file, 1 when every file it names
 exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is
-left out with a warning; a list holds at most 999 records.
+written relative to OUT&apos;s folder (with /) when that fits, and left out with a
+warning when it does not; a list holds at most 999 records.
 </source>
         <translation>Usage: songrack-mklist [--force] -o OUT.spq FOLDER...
        songrack-mklist [--force] --from-description DESCRIPTION -o OUT.spq
@@ -221,28 +242,9 @@ the records spelt out in a description, and shows what a list holds.
 From charts: rank = 3 - #RANK (#RANK 4 gives 0, none gives 4); MIDI and BMP
 flags are 0 when the chart names no such file, 1 when every file it names
 exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is
-left out with a warning; a list holds at most 999 records.
+written relative to OUT&apos;s folder (with /) when that fits, and left out with a
+warning when it does not; a list holds at most 999 records.
 </translation>
-    </message>
-    <message>
-        <source>no --remap holds %1</source>
-        <translation>no --remap holds %1</translation>
-    </message>
-    <message>
-        <source>%1 has no drive letter and no --remap holds it</source>
-        <translation>%1 has no drive letter and no --remap holds it</translation>
-    </message>
-    <message>
-        <source>warning: record %1: %2; kept as it was</source>
-        <translation>warning: record %1: %2; kept as it was</translation>
-    </message>
-    <message>
-        <source>%1 takes one song list to convert</source>
-        <translation>%1 takes one song list to convert</translation>
-    </message>
-    <message>
-        <source>%1 is on drive %2:, whose folder cannot be used: %3</source>
-        <translation>%1 is on drive %2:, whose folder cannot be used: %3</translation>
     </message>
 </context>
 <context>
@@ -597,6 +599,18 @@ left out with a warning; a list holds at most 999 records.
         <source>Cannot open %1: it is neither a song list (the name must end in .sdt or .spq) nor a folder of charts</source>
         <translation>Cannot open %1: it is neither a song list (the name must end in .sdt or .spq) nor a folder of charts</translation>
     </message>
+    <message>
+        <source>… and %1 more</source>
+        <translation>… and %1 more</translation>
+    </message>
+    <message>
+        <source>1 chart under %1 could not be read and was left out:</source>
+        <translation>1 chart under %1 could not be read and was left out:</translation>
+    </message>
+    <message>
+        <source>%1 charts under %2 could not be read and were left out:</source>
+        <translation>%1 charts under %2 could not be read and were left out:</translation>
+    </message>
 </context>
 <context>
     <name>songrack::PlaybackEngine</name>
@@ -730,6 +744,10 @@ left out with a warning; a list holds at most 999 records.
     <message>
         <source>%1: the line is not UTF-8 text</source>
         <translation>%1: the line is not UTF-8 text</translation>
+    </message>
+    <message>
+        <source>; from the list&apos;s folder it takes %1 bytes. Write the list nearer to the charts (in their folder, or one above it)</source>
+        <translation>; from the list&apos;s folder it takes %1 bytes. Write the list nearer to the charts (in their folder, or one above it)</translation>
     </message>
 </context>
 <context>

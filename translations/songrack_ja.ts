@@ -149,6 +149,26 @@ Ctrl+C、SIGTERM、SIGHUP を受けると、ウィンドウを閉じたときと
         <translation>%1 レコードを %2 に書き出しました</translation>
     </message>
     <message>
+        <source>no --remap holds %1</source>
+        <translation>%1 はどの --remap にも含まれません</translation>
+    </message>
+    <message>
+        <source>%1 has no drive letter and no --remap holds it</source>
+        <translation>%1 にはドライブ文字がなく、どの --remap にも含まれません</translation>
+    </message>
+    <message>
+        <source>warning: record %1: %2; kept as it was</source>
+        <translation>警告: レコード %1: %2。元のままにしました</translation>
+    </message>
+    <message>
+        <source>%1 takes one song list to convert</source>
+        <translation>%1 に渡せるのは変換するソングリスト一つだけです</translation>
+    </message>
+    <message>
+        <source>%1 is on drive %2:, whose folder cannot be used: %3</source>
+        <translation>%1 はドライブ %2: にありますが、そのフォルダーは使えません: %3</translation>
+    </message>
+    <message>
         <source>Usage: songrack-mklist [--force] -o OUT.spq FOLDER...
        songrack-mklist [--force] --from-description DESCRIPTION -o OUT.spq
        songrack-mklist [--force] --remap WINDOWS=LINUX [--remap ...] -o OUT.spq LIST
@@ -184,7 +204,8 @@ the records spelt out in a description, and shows what a list holds.
 From charts: rank = 3 - #RANK (#RANK 4 gives 0, none gives 4); MIDI and BMP
 flags are 0 when the chart names no such file, 1 when every file it names
 exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is
-left out with a warning; a list holds at most 999 records.
+written relative to OUT&apos;s folder (with /) when that fits, and left out with a
+warning when it does not; a list holds at most 999 records.
 </source>
         <translation>使い方: songrack-mklist [--force] -o OUT.spq フォルダー...
         songrack-mklist [--force] --from-description 記述ファイル -o OUT.spq
@@ -221,29 +242,10 @@ left out with a warning; a list holds at most 999 records.
 
 譜面から作るとき: ランク = 3 - #RANK (#RANK 4 は 0、なければ 4)。MIDI と BMP の
 フラグは、譜面がそのファイルを挙げていなければ 0、挙げたファイルがすべてあれば 1、
-一つでも欠けていれば 2。パスが 100 バイトに収まらない譜面は警告を出して外します。
-リストに入るのは 999 レコードまでです。
+一つでも欠けていれば 2。パスが 100 バイトに収まらない譜面は、OUT のフォルダー
+からの相対パス (/ 区切り) が収まればそれで書き、それも収まらなければ警告を出して
+外します。リストに入るのは 999 レコードまでです。
 </translation>
-    </message>
-    <message>
-        <source>no --remap holds %1</source>
-        <translation>%1 はどの --remap にも含まれません</translation>
-    </message>
-    <message>
-        <source>%1 has no drive letter and no --remap holds it</source>
-        <translation>%1 にはドライブ文字がなく、どの --remap にも含まれません</translation>
-    </message>
-    <message>
-        <source>warning: record %1: %2; kept as it was</source>
-        <translation>警告: レコード %1: %2。元のままにしました</translation>
-    </message>
-    <message>
-        <source>%1 takes one song list to convert</source>
-        <translation>%1 に渡せるのは変換するソングリスト一つだけです</translation>
-    </message>
-    <message>
-        <source>%1 is on drive %2:, whose folder cannot be used: %3</source>
-        <translation>%1 はドライブ %2: にありますが、そのフォルダーは使えません: %3</translation>
     </message>
 </context>
 <context>
@@ -598,6 +600,18 @@ left out with a warning; a list holds at most 999 records.
         <source>Cannot open %1: it is neither a song list (the name must end in .sdt or .spq) nor a folder of charts</source>
         <translation>%1 を開けません: ソングリスト (名前は .sdt か .spq で終わる必要があります) でも譜面のフォルダーでもありません</translation>
     </message>
+    <message>
+        <source>… and %1 more</source>
+        <translation>… ほか %1 件</translation>
+    </message>
+    <message>
+        <source>1 chart under %1 could not be read and was left out:</source>
+        <translation>%1 の下の譜面 1 曲は読めなかったので外しました:</translation>
+    </message>
+    <message>
+        <source>%1 charts under %2 could not be read and were left out:</source>
+        <translation>%2 の下の譜面 %1 曲は読めなかったので外しました:</translation>
+    </message>
 </context>
 <context>
     <name>songrack::PlaybackEngine</name>
@@ -731,6 +745,10 @@ left out with a warning; a list holds at most 999 records.
     <message>
         <source>%1: the line is not UTF-8 text</source>
         <translation>%1: その行は UTF-8 のテキストではありません</translation>
+    </message>
+    <message>
+        <source>; from the list&apos;s folder it takes %1 bytes. Write the list nearer to the charts (in their folder, or one above it)</source>
+        <translation>。リストのフォルダーからでも %1 バイトになります。リストを譜面の近く (譜面のフォルダーか、その一つ上) に書き出してください</translation>
     </message>
 </context>
 <context>

@@ -249,6 +249,9 @@ private:
     void startFolderScan(const QString& folder, bool atStartUp);
     void cancelFolderScan();
     void folderScanFinished(const FolderScan::Result& result);
+    // One message for every chart a folder's list left out and every place
+    // passed over, by reason; empty when there were none.
+    static QString leftOutMessage(const FolderScan::Result& result);
     void holdWatchWhile(const std::function<void()>& changeList);
     void endProgram(int status, const QString& message = {});
 

@@ -137,6 +137,8 @@ void MainWindow::loadSongList(SongListFile list, const QString& path)
                   [this](int recordIndex, SongRecord* record) {
                       readRecord(recordIndex);
                       *record = state_.lastRecord;
+                      // The file the record names, which its field alone may not tell.
+                      record->chartPath = state_.songListFile.chartPath(recordIndex + 1);
                       return !state_.songListFile.atEnd();
                   },
                   path);
@@ -229,31 +231,58 @@ void MainWindow::folderScanFinished(const FolderScan::Result& result)
 
     holdWatchWhile([&] {
         SongListFile list;
-        list.openBytes(result.listBytes);
+        list.openBytes(result.listBytes, result.wholeChartPaths);
         if (!folderScanAtStartUp_)
             resetToStartLook();
         loadSongList(std::move(list), result.folder);
     });
 
-    QStringList notes;
-    if (result.leftOver > 0)
-        notes << tr("%1 holds more charts than a song list can show: the first %2 were loaded and the "
-                    "other %3 were left out. Open one folder of at most %2 charts at a time, or make "
-                    "several lists with songrack-mklist.")
-                     .arg(result.folder)
-                     .arg(PlayQueue::MaxSongs)
-                     .arg(result.leftOver);
-    if (result.skippedPlaces > 0)
-        notes << (result.skippedPlaces == 1
-                      ? tr("1 place under %1 was skipped: folders that cannot be read, links that lead back into "
-                           "the folder, or named pipes, sockets or devices with a chart's name.")
-                            .arg(result.folder)
-                      : tr("%1 places under %2 were skipped: folders that cannot be read, links that lead back into "
-                           "the folder, or named pipes, sockets or devices with a chart's name.")
-                            .arg(result.skippedPlaces)
-                            .arg(result.folder));
-    if (!notes.isEmpty())
-        reportError(notes.join(u'\n'));
+    const QString leftOut = leftOutMessage(result);
+    if (!leftOut.isEmpty())
+        reportError(leftOut);
+}
+
+QString MainWindow::leftOutMessage(const FolderScan::Result& result)
+{
+    using LeftOut = SongListMaker::LeftOut;
+    const auto tally = [&](LeftOut kind) -> const SongListMaker::LeftOutTally& {
+        return result.leftOut[static_cast<size_t>(kind)];
+    };
+    // Each kind in a paragraph of its own, its first few cases below it.
+    QStringList paragraphs;
+    const auto add = [&](LeftOut kind, const QString& sentence) {
+        const SongListMaker::LeftOutTally& t = tally(kind);
+        QStringList lines { sentence };
+        for (const QString& example : t.first)
+            lines << QStringLiteral("  ") + example;
+        if (t.count > t.first.size())
+            lines << QStringLiteral("  ") + tr("… and %1 more").arg(t.count - t.first.size());
+        paragraphs << lines.join(u'\n');
+    };
+    if (const int n = tally(LeftOut::OverLimit).count)
+        add(LeftOut::OverLimit,
+            tr("%1 holds more charts than a song list can show: the first %2 were loaded and the "
+               "other %3 were left out. Open one folder of at most %2 charts at a time, or make "
+               "several lists with songrack-mklist.")
+                .arg(result.folder)
+                .arg(PlayQueue::MaxSongs)
+                .arg(n));
+    if (const int n = tally(LeftOut::Unreadable).count)
+        add(LeftOut::Unreadable,
+            n == 1 ? tr("1 chart under %1 could not be read and was left out:").arg(result.folder)
+                   : tr("%1 charts under %2 could not be read and were left out:").arg(n).arg(result.folder));
+    // A list in memory keeps every path whole, so a path that does not fit
+    // leaves nothing out here; only a written list has that reason.
+    if (const int n = tally(LeftOut::SkippedPlace).count)
+        add(LeftOut::SkippedPlace,
+            n == 1 ? tr("1 place under %1 was skipped: folders that cannot be read, links that lead back into "
+                        "the folder, or named pipes, sockets or devices with a chart's name.")
+                         .arg(result.folder)
+                   : tr("%1 places under %2 were skipped: folders that cannot be read, links that lead back into "
+                        "the folder, or named pipes, sockets or devices with a chart's name.")
+                         .arg(n)
+                         .arg(result.folder));
+    return paragraphs.join(u'\n');
 }
 
 void MainWindow::openFolderChosen()

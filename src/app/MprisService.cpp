@@ -17,8 +17,9 @@ namespace {
 const QString NoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
 const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
-// The player is started in the program's own working folder, so a relative
-// chart path names the file there.
+// chartPath is the file the list names (SongListFile::chartPath); one still
+// relative (a list in memory made so) names the file where the player is
+// started, in the program's own working folder.
 QString fileUrl(const QString& chartPath)
 {
     const QString path = trimTrailingSpaces(chartPath);
@@ -132,7 +133,7 @@ MprisTrack MprisService::currentTrack() const
     track.title = trimSpaces(record.title);
     track.artist = trimSpaces(record.artist);
     track.genre = trimSpaces(record.genre);
-    track.url = fileUrl(record.chartPath);
+    track.url = fileUrl(s.songListFile.chartPath(recordNumber));
     return track;
 }
 

@@ -50,7 +50,8 @@ public:
         Shown,    // its window has been seen
     };
 
-    // Reads the record at a 0-based index into *record; false when the song
+    // Reads the record at a 0-based index into *record, its chart path the
+    // file to play (the list's SongListFile::chartPath); false when the song
     // list no longer holds it (the file was cut short since loading).
     using RecordReader = std::function<bool(int recordIndex, SongRecord* record)>;
 

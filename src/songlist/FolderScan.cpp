@@ -1,7 +1,5 @@
 #include "songlist/FolderScan.h"
 
-#include "songlist/SongListMaker.h"
-
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -37,6 +35,7 @@ void FolderScan::start()
     // until the thread has finished; the counter is the one shared value.
     thread_ = QThread::create([this] {
         SongListMaker maker;
+        maker.setKeepWholePaths(true);
         maker.isCancelled = [this] { return cancelled_.load(std::memory_order_relaxed); };
         maker.onProgress = [this](const SongListMaker::Progress& p) {
             charts_.store(std::max(p.chartsFound, p.chartsRead), std::memory_order_relaxed);
@@ -44,9 +43,12 @@ void FolderScan::start()
         maker.addFolder(folder_);
         result_.folder = folder_;
         result_.listBytes = maker.listBytes();
+        result_.wholeChartPaths = maker.wholeChartPaths();
         result_.songs = maker.writer().count();
         result_.leftOver = maker.leftOverForLimit();
         result_.skippedPlaces = maker.skippedPlaces();
+        for (int kind = 0; kind < SongListMaker::LeftOutKinds; ++kind)
+            result_.leftOut[static_cast<size_t>(kind)] = maker.leftOut(static_cast<SongListMaker::LeftOut>(kind));
         result_.errors = maker.errors();
         result_.warnings = maker.warnings();
     });

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "songlist/SongListFile.h"
+#include "songlist/SongListMaker.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -14,7 +17,9 @@ namespace songrack {
 // One folder of charts made into song list records on a thread of its own,
 // so the window that asked stays answerable while thousands of charts are
 // read. The records are those songrack-mklist would write for the folder,
-// made by the same code, and are kept as the bytes of a list file.
+// made by the same code, and are kept as the bytes of a list file; a chart
+// whose path such a file could not hold is kept too, with its whole path
+// beside the bytes, since this list is never written.
 class FolderScan : public QObject {
     Q_OBJECT
 
@@ -22,11 +27,14 @@ public:
     struct Result {
         QString folder;
         QByteArray listBytes;
+        WholeChartPaths wholeChartPaths;
         int songs = 0;
         // Charts found after the list was full.
         int leftOver = 0;
         // Places the walk passed over (unreadable folders, link loops, pipes...).
         int skippedPlaces = 0;
+        // Every kind of chart left out and place passed over, with the first few.
+        std::array<SongListMaker::LeftOutTally, SongListMaker::LeftOutKinds> leftOut;
         // Why the folder could not be read at all; empty when it could.
         QStringList errors;
         QStringList warnings;

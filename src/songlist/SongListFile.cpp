@@ -9,7 +9,10 @@
 #include <vector>
 #include <unistd.h>
 
+#include "platform/WineDrives.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace songrack {
 namespace {
@@ -30,10 +33,24 @@ size_t readFileAt(int fd, off_t offset, char* into, size_t size)
 
 } // namespace
 
+QString resolveChartPath(const QString& storedPath, const QString& listFolder)
+{
+    const QString path = trimTrailingSpaces(storedPath);
+    // A path from the root of a Windows drive ("\BMS\a.bms", "\\server\...")
+    // is no more relative than a drive path: Wine gives it its meaning.
+    if (path.isEmpty() || listFolder.isEmpty() || path.startsWith(u'/') || path.startsWith(u'\\')
+        || isDrivePath(path))
+        return path;
+    // Joined, not cleaned: ".." is the kernel's to follow from the list's real
+    // folder, through whatever links lead to it.
+    return listFolder.endsWith(u'/') ? listFolder + path : listFolder + u'/' + path;
+}
+
 SongListFile::~SongListFile() { close(); }
 
 SongListFile::SongListFile(SongListFile&& other) noexcept
-    : fd_(other.fd_), bytes_(std::move(other.bytes_)), inMemory_(other.inMemory_), eof_(other.eof_)
+    : fd_(other.fd_), bytes_(std::move(other.bytes_)), wholeChartPaths_(std::move(other.wholeChartPaths_)),
+      listFolder_(std::move(other.listFolder_)), inMemory_(other.inMemory_), eof_(other.eof_)
 {
     other.fd_ = -1;
     other.inMemory_ = false;
@@ -45,6 +62,8 @@ SongListFile& SongListFile::operator=(SongListFile&& other) noexcept
         close();
         fd_ = other.fd_;
         bytes_ = std::move(other.bytes_);
+        wholeChartPaths_ = std::move(other.wholeChartPaths_);
+        listFolder_ = std::move(other.listFolder_);
         inMemory_ = other.inMemory_;
         eof_ = other.eof_;
         other.fd_ = -1;
@@ -71,14 +90,18 @@ QString SongListFile::open(const QString& path)
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
+    // Taken now: the working folder a relative list path was named from may
+    // change later.
+    listFolder_ = QFileInfo(path).absolutePath();
     eof_ = false;
     return {};
 }
 
-void SongListFile::openBytes(QByteArray bytes)
+void SongListFile::openBytes(QByteArray bytes, WholeChartPaths wholeChartPaths)
 {
     close();
     bytes_ = std::move(bytes);
+    wholeChartPaths_ = std::move(wholeChartPaths);
     inMemory_ = true;
 }
 
@@ -88,6 +111,8 @@ void SongListFile::close()
         ::close(fd_);
     fd_ = -1;
     bytes_.clear();
+    wholeChartPaths_.clear();
+    listFolder_.clear();
     inMemory_ = false;
     eof_ = false;
 }
@@ -140,6 +165,17 @@ QStringList SongListFile::readTitles(int limit, bool* more)
     for (int i = 0; i < std::min(whole, limit); ++i)
         titles.append(SongRecord::decodeTitle(bytes.data() + static_cast<size_t>(i) * recordlayout::Size));
     return titles;
+}
+
+QString SongListFile::chartPath(int recordNumber) const
+{
+    SongRecord record;
+    if (!peek(recordNumber, &record))
+        return {};
+    const auto whole = wholeChartPaths_.constFind(recordNumber - 1);
+    if (whole != wholeChartPaths_.cend())
+        return *whole;
+    return resolveChartPath(record.chartPath, listFolder_);
 }
 
 qint64 SongListFile::wholeRecordCount() const

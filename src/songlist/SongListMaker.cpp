@@ -122,30 +122,67 @@ std::uint8_t SongListMaker::pictureFlag(const ChartFile& chart, const QString& c
     return flag == 0 && plainNamed ? 1 : flag;
 }
 
-QString SongListMaker::encodePath(const QString& absolutePath, QByteArray* out)
+namespace {
+
+// Empty when the path fits a record (then in *out); otherwise why not, with
+// *bytes the size it would take (0 when Shift-JIS cannot hold it at all).
+QString fitPath(const QString& path, QByteArray* out, qsizetype* bytes)
 {
-    const QByteArray bytes = encodeCp932(absolutePath);
-    if (decodeCp932(bytes.constData(), static_cast<int>(bytes.size())) != absolutePath)
+    const QByteArray encoded = encodeCp932(path);
+    *bytes = 0;
+    if (decodeCp932(encoded.constData(), static_cast<int>(encoded.size())) != path)
         return QCoreApplication::translate("songrack::SongListMaker",
                                            "its path holds characters that Shift-JIS cannot hold");
-    if (bytes.size() > recordlayout::PathWidth)
+    *bytes = encoded.size();
+    if (encoded.size() > recordlayout::PathWidth)
         return QCoreApplication::translate("songrack::SongListMaker",
                                            "its path takes %1 bytes; a song list record holds %2")
-            .arg(bytes.size())
+            .arg(encoded.size())
             .arg(recordlayout::PathWidth);
-    *out = bytes;
+    *out = encoded;
     return {};
 }
 
+} // namespace
+
+QString SongListMaker::relativeChartPath(const QString& absolutePath, const QString& listFolder)
+{
+    const QString lexical = QDir(listFolder).relativeFilePath(absolutePath);
+    if (!lexical.startsWith(QLatin1String("../")))
+        return lexical;
+    // The list's folder named through a link: "up" from it is up from where
+    // the link leads, which the names alone do not tell.
+    const QString realFolder = QFileInfo(listFolder).canonicalFilePath();
+    const QString realChart = QFileInfo(absolutePath).canonicalFilePath();
+    if (realFolder.isEmpty() || realChart.isEmpty())
+        return lexical;
+    return QDir(realFolder).relativeFilePath(realChart);
+}
+
+QString SongListMaker::encodePath(const QString& absolutePath, QByteArray* out, const QString& listFolder)
+{
+    qsizetype wholeBytes = 0;
+    const QString whole = fitPath(absolutePath, out, &wholeBytes);
+    if (whole.isEmpty() || listFolder.isEmpty())
+        return whole;
+    qsizetype relativeBytes = 0;
+    const QString relative = relativeChartPath(absolutePath, listFolder);
+    if (fitPath(relative, out, &relativeBytes).isEmpty())
+        return {};
+    if (relativeBytes == 0)
+        return whole; // no Shift-JIS for the chart's own names: no list can hold it
+    return whole
+        + QCoreApplication::translate("songrack::SongListMaker",
+                                      "; from the list's folder it takes %1 bytes. Write the list nearer to the "
+                                      "charts (in their folder, or one above it)")
+              .arg(relativeBytes);
+}
+
 QString SongListMaker::fieldsFromChart(const ChartFile& chart, const QString& chartPath, EncodedFields* out,
-                                       FolderListings* listings)
+                                       FolderListings* listings, const QString& listFolder, bool* pathUnfit)
 {
     const QFileInfo info(chartPath);
     EncodedFields f;
-    const QString error = encodePath(info.absoluteFilePath(), &f.chartPath);
-    if (!error.isEmpty())
-        return error;
-
     f.title = chartText(chart, "TITLE");
     if (f.title.trimmed().isEmpty())
         f.title = encodeCp932(info.completeBaseName());
@@ -160,12 +197,16 @@ QString SongListMaker::fieldsFromChart(const ChartFile& chart, const QString& ch
     const QString midi = chart.header("MIDIFILE");
     f.midiFlag = mediaFlag(midi.isEmpty() ? QStringList() : QStringList{midi}, folder, false, listings);
     f.bmpFlag = pictureFlag(chart, folder, listings);
+
+    const QString error = encodePath(info.absoluteFilePath(), &f.chartPath, listFolder);
+    if (pathUnfit)
+        *pathUnfit = !error.isEmpty();
     *out = f;
-    return {};
+    return error;
 }
 
 QString SongListMaker::fieldsFromDescriptionLine(const QString& line, const QString& baseFolder, EncodedFields* out,
-                                                 QStringList* notes, bool* pathUnfit)
+                                                 QStringList* notes, bool* pathUnfit, const QString& listFolder)
 {
     *pathUnfit = false;
     const QStringList fields = line.split(u'\t');
@@ -220,7 +261,7 @@ QString SongListMaker::fieldsFromDescriptionLine(const QString& line, const QStr
     if (chart.isEmpty())
         return QCoreApplication::translate("songrack::SongListMaker", "the chart path is empty");
     const QString absolute = QDir::cleanPath(QDir(baseFolder).absoluteFilePath(chart));
-    const QString error = encodePath(absolute, &f.chartPath);
+    const QString error = encodePath(absolute, &f.chartPath, listFolder);
     if (!error.isEmpty()) {
         *pathUnfit = true;
         return QCoreApplication::translate("songrack::SongListMaker", "the chart %1: %2").arg(absolute, error);
@@ -283,9 +324,16 @@ public:
 
     std::vector<FoundChart> charts;
     int skipped = 0;
-    bool stopped = false; // cancelled before the end
+    QStringList firstSkipped; // the first few places passed over
+    bool stopped = false;     // cancelled before the end
 
 private:
+    void skip(const QString& place)
+    {
+        if (++skipped <= SongListMaker::FirstLeftOutKept)
+            firstSkipped << place;
+    }
+
     bool openFolder(const QString& path, bool root)
     {
         if (cancelled_()) {
@@ -298,12 +346,12 @@ private:
             if (dir)
                 ::closedir(dir);
             if (!root)
-                ++skipped;
+                skip(path);
             return false;
         }
         if (above_.count({st.st_dev, st.st_ino}) || !visited_.insert({st.st_dev, st.st_ino}).second) {
             ::closedir(dir);
-            ++skipped;
+            skip(path);
             return true;
         }
         const dev_t device = st.st_dev;
@@ -327,7 +375,7 @@ private:
                     // A link that leads round in a circle is passed over; one
                     // that leads nowhere is no place at all.
                     if (errno == ELOOP)
-                        ++skipped;
+                        skip(prefix + QFile::decodeName(name));
                     continue;
                 }
                 type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
@@ -345,7 +393,7 @@ private:
                     charts.push_back({entryPath, entryDevice, inode});
                     found_(static_cast<int>(charts.size()));
                 } else {
-                    ++skipped;
+                    skip(entryPath);
                 }
             }
         }
@@ -389,7 +437,9 @@ bool SongListMaker::addFolder(const QString& folder)
         errors_ << QCoreApplication::translate("songrack::SongListMaker", "%1: the folder cannot be read").arg(folder);
         return false;
     }
-    skipped_ += walk.skipped;
+    for (const QString& place : std::as_const(walk.firstSkipped))
+        tally(LeftOut::SkippedPlace, place);
+    leftOut_[static_cast<size_t>(LeftOut::SkippedPlace)].count += walk.skipped - walk.firstSkipped.size();
     if (walk.stopped)
         return true; // cancelled while walking: nothing read, nothing to sort
     std::vector<FoundChart>& charts = walk.charts;
@@ -408,21 +458,32 @@ bool SongListMaker::addFolder(const QString& folder)
         if (!seen.insert({found.device, found.inode}).second)
             continue;
         if (writer_.count() >= SongListWriter::MaxRecords) {
-            ++leftOver_;
+            tally(LeftOut::OverLimit, found.path);
             continue;
         }
         ChartFile chart;
         const QString loadError = chart.load(found.path, ChartFile::Reading::RecordFields);
         if (!loadError.isEmpty()) {
             warnings_ << QCoreApplication::translate("songrack::SongListMaker", "%1: left out: %2").arg(found.path, loadError);
+            tally(LeftOut::Unreadable, QStringLiteral("%1: %2").arg(found.path, loadError));
             continue;
         }
         EncodedFields fields;
-        QString error = fieldsFromChart(chart, found.path, &fields, &listings_);
+        bool pathUnfit = false;
+        QString error = fieldsFromChart(chart, found.path, &fields, &listings_, listFolder_, &pathUnfit);
+        const bool keptWhole = pathUnfit && keepWholePaths_;
+        if (keptWhole) {
+            fields.chartPath.clear();
+            error.clear();
+        }
         if (error.isEmpty())
             error = writer_.add(fields);
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
             warnings_ << QCoreApplication::translate("songrack::SongListMaker", "%1: left out: %2").arg(found.path, error);
+            tally(pathUnfit ? LeftOut::PathUnfit : LeftOut::Unreadable, QStringLiteral("%1: %2").arg(found.path, error));
+        } else if (keptWhole) {
+            wholeChartPaths_.insert(writer_.count() - 1, QFileInfo(found.path).absoluteFilePath());
+        }
     }
     report(progress);
     return true;
@@ -455,7 +516,7 @@ bool SongListMaker::addDescription(const QString& path)
         EncodedFields fields;
         QStringList notes;
         bool pathUnfit = false;
-        const QString error = fieldsFromDescriptionLine(line, baseFolder, &fields, &notes, &pathUnfit);
+        const QString error = fieldsFromDescriptionLine(line, baseFolder, &fields, &notes, &pathUnfit, listFolder_);
         for (const QString& note : std::as_const(notes))
             warnings_ << QStringLiteral("%1: %2").arg(where, note);
         if (!error.isEmpty()) {
@@ -464,13 +525,14 @@ bool SongListMaker::addDescription(const QString& path)
             if (pathUnfit) {
                 warnings_ << QCoreApplication::translate("songrack::SongListMaker",
                                                          "%1: left out: %2").arg(where, error);
+                tally(LeftOut::PathUnfit, QStringLiteral("%1: %2").arg(where, error));
                 continue;
             }
             errors_ << QStringLiteral("%1: %2").arg(where, error);
             return false;
         }
         if (writer_.count() >= SongListWriter::MaxRecords) {
-            ++leftOver_;
+            tally(LeftOut::OverLimit, where);
             continue;
         }
         const QString addError = writer_.add(fields);
@@ -484,6 +546,13 @@ bool SongListMaker::addDescription(const QString& path)
 } // namespace songrack
 
 namespace songrack {
+
+void SongListMaker::tally(LeftOut kind, const QString& what)
+{
+    LeftOutTally& t = leftOut_[static_cast<size_t>(kind)];
+    if (++t.count <= FirstLeftOutKept)
+        t.first << what;
+}
 
 QByteArray SongListMaker::listBytes() const
 {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "chart/ChartFile.h"
+#include "songlist/SongListFile.h"
 #include "songlist/SongListWriter.h"
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -29,11 +31,30 @@ namespace songrack {
 //   none is named, 1 when all exist, 2 when any is missing. A named file is
 //   looked up beside the chart, '\' read as '/', case-insensitively; for
 //   pictures another picture extension (.bmp .png .jpg .jpeg .gif) also counts.
-// - chart path: absolute; a chart whose path takes more than 100 bytes in
-//   Shift-JIS, or holds characters Shift-JIS cannot hold, is left out with a
-//   warning, never cut.
+// - chart path: absolute; never cut. Where the record cannot hold it (more
+//   than 100 bytes in Shift-JIS, or characters Shift-JIS lacks), the path
+//   relative to the folder the list is written to, with '/', when that fits
+//   (setListFolder); in a list kept in memory (setKeepWholePaths), a blank
+//   field with the whole path in wholeChartPaths(); otherwise the chart is
+//   left out with a warning.
 class SongListMaker {
 public:
+    // Why a chart found did not become a record, or a place was passed over.
+    enum class LeftOut {
+        OverLimit,    // found after the list was full
+        PathUnfit,    // its path fits the record neither whole nor relative
+        Unreadable,   // the chart cannot be read, or is no chart
+        SkippedPlace, // a place under a folder that was passed over (skippedPlaces())
+    };
+    static constexpr int LeftOutKinds = 4;
+    // How many of one kind, and the first few of them: paths, with the
+    // reason after a colon where there is more to say than the kind.
+    struct LeftOutTally {
+        int count = 0;
+        QStringList first;
+    };
+    static constexpr int FirstLeftOutKept = 3;
+
     struct Progress {
         int chartsFound = 0;
         int chartsRead = 0;
@@ -63,15 +84,25 @@ public:
     // line, on a line that cannot be read.
     bool addDescription(const QString& path);
 
+    // The folder of the list file being made: chart paths too long to be
+    // stored whole are stored relative to it where that fits.
+    void setListFolder(const QString& folder) { listFolder_ = folder; }
+    // For a list read from memory and never written: a chart whose path the
+    // record cannot hold keeps its record all the same.
+    void setKeepWholePaths(bool keep) { keepWholePaths_ = keep; }
+    // Those charts' whole paths, by record index.
+    const WholeChartPaths& wholeChartPaths() const { return wholeChartPaths_; }
+
     const SongListWriter& writer() const { return writer_; }
     const QStringList& warnings() const { return warnings_; }
     const QStringList& errors() const { return errors_; }
+    const LeftOutTally& leftOut(LeftOut kind) const { return leftOut_[static_cast<size_t>(kind)]; }
     // Charts that were found after the list was full.
-    int leftOverForLimit() const { return leftOver_; }
+    int leftOverForLimit() const { return leftOut(LeftOut::OverLimit).count; }
     // Places under a folder that were passed over: folders that cannot be
     // read, links that lead back into the walk, and named pipes, sockets or
     // devices bearing a chart's name (never opened: they could block).
-    int skippedPlaces() const { return skipped_; }
+    int skippedPlaces() const { return leftOut(LeftOut::SkippedPlace).count; }
     // The records made so far, as the bytes of a song list file.
     QByteArray listBytes() const;
 
@@ -85,16 +116,24 @@ public:
     // listings, names in plain ASCII are looked up without being decoded.
     static std::uint8_t pictureFlag(const ChartFile& chart, const QString& chartFolder,
                                     FolderListings* listings = nullptr);
-    // Empty on success; otherwise why the path cannot be stored.
-    static QString encodePath(const QString& absolutePath, QByteArray* out);
-    // Empty on success; otherwise why the chart cannot become a record.
+    // Empty on success; otherwise why the path cannot be stored. With a list
+    // folder, a path that does not fit whole is stored relative to it when
+    // that fits.
+    static QString encodePath(const QString& absolutePath, QByteArray* out, const QString& listFolder = {});
+    // The chart's path from the list's folder, with '/'; a way up ("..") is
+    // taken between the real folders, as the system will follow it.
+    static QString relativeChartPath(const QString& absolutePath, const QString& listFolder);
+    // Empty on success; otherwise why the chart cannot become a record, with
+    // pathUnfit set (and every other field filled) when only the chart path
+    // cannot be stored.
     static QString fieldsFromChart(const ChartFile& chart, const QString& chartPath, EncodedFields* out,
-                                   FolderListings* listings = nullptr);
+                                   FolderListings* listings = nullptr, const QString& listFolder = {},
+                                   bool* pathUnfit = nullptr);
     // Empty on success; otherwise what is wrong with the line, with pathUnfit
     // set when only the chart path cannot be stored. Notes about odd but
     // accepted values go to notes.
     static QString fieldsFromDescriptionLine(const QString& line, const QString& baseFolder, EncodedFields* out,
-                                             QStringList* notes, bool* pathUnfit);
+                                             QStringList* notes, bool* pathUnfit, const QString& listFolder = {});
 
 private:
     void report(const Progress& p) const
@@ -102,13 +141,16 @@ private:
         if (onProgress)
             onProgress(p);
     }
+    void tally(LeftOut kind, const QString& what);
 
     SongListWriter writer_;
     FolderListings listings_;
     QStringList warnings_;
     QStringList errors_;
-    int leftOver_ = 0;
-    int skipped_ = 0;
+    std::array<LeftOutTally, LeftOutKinds> leftOut_;
+    QString listFolder_;
+    bool keepWholePaths_ = false;
+    WholeChartPaths wholeChartPaths_;
 };
 
 } // namespace songrack

@@ -71,6 +71,49 @@ TEST_F(MklistToolTest, MakesAListFromFoldersAndNeverReplacesOneUnasked)
     EXPECT_EQ(QFileInfo(list).size(), 3 * 219);
 }
 
+// A list written beside charts too deep for a record holds their paths
+// relative to itself, which Songrack reads against the list's folder; a chart
+// that fits neither way is named with what to do; and where every path fits,
+// the list is what it always was, wherever it is written.
+TEST_F(MklistToolTest, AListBesideDeepChartsHoldsTheirPathsRelativeToItself)
+{
+    const QString deep = QString(50, QChar(u'曲')); // 100 bytes in Shift-JIS
+    const QByteArray chart = "#TITLE t\n#00011:01\n";
+    write(deep + QStringLiteral("/a.bms"), chart);
+    write(deep + QStringLiteral("/譜面/b.bme"), chart);
+    const QString neither = deep + u'/' + QString(60, QChar(u'長')) + QStringLiteral(".bms");
+    write(neither, chart);
+    const QString list = path(deep + QStringLiteral("/list.spq"));
+
+    ToolResult r = mklist({ QStringLiteral("-o"), list, path(deep) });
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString err = QString::fromUtf8(r.err);
+    EXPECT_TRUE(err.contains(path(neither) + QStringLiteral(": 外しました: "))) << r.err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("リストを譜面の近く"))) << r.err.toStdString();
+    SongListFile file;
+    ASSERT_EQ(file.open(list), QString());
+    ASSERT_EQ(file.wholeRecordCount(), 2);
+    const QString stored[] = { QStringLiteral("a.bms"), QStringLiteral("譜面/b.bme") };
+    for (int n = 1; n <= 2; ++n) {
+        SongRecord record;
+        ASSERT_TRUE(file.read(n, &record));
+        EXPECT_EQ(trimSpaces(record.chartPath), stored[n - 1]);
+        EXPECT_EQ(file.chartPath(n), path(deep + u'/' + stored[n - 1]));
+    }
+
+    write(QStringLiteral("short/x.bms"), chart);
+    write(QStringLiteral("short/y/z.pms"), chart);
+    QDir().mkpath(path(QStringLiteral("elsewhere")));
+    for (const char* out : { "short/list.spq", "elsewhere/list.spq" }) {
+        r = mklist({ QStringLiteral("-o"), path(QString::fromUtf8(out)), path(QStringLiteral("short")) });
+        ASSERT_EQ(r.exitCode, 0) << out << r.err.toStdString();
+    }
+    const QByteArray beside = read(QStringLiteral("short/list.spq"));
+    EXPECT_EQ(beside, read(QStringLiteral("elsewhere/list.spq")));
+    ASSERT_EQ(beside.size(), 2 * 219);
+    EXPECT_EQ(beside.mid(119, 100).trimmed(), encodeCp932(path(QStringLiteral("short/x.bms")))) << "absolute, as before";
+}
+
 TEST_F(MklistToolTest, DumpShowsTheRecordsAsText)
 {
     write(QStringLiteral("c.bms"), "#00011:01\n");

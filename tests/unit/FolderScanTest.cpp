@@ -1,4 +1,5 @@
 #include "songlist/FolderScan.h"
+#include "songlist/Cp932.h"
 #include "songlist/SongListMaker.h"
 
 #include "support/ChartFolder.h"
@@ -55,6 +56,40 @@ TEST(FolderScan, GivesTheRecordsTheListMakerMakesAndACountThatOnlyRises)
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(progress.last(), 121) << "the count ends at the charts read";
+}
+
+// A list in memory is never written, so no chart is left out for its path:
+// one the record cannot hold (too long, or a character Shift-JIS lacks) keeps
+// its record, and the list gives its whole path; one that fits is as before.
+TEST(FolderScan, KeepsEveryChartUnderALongJapanesePathWithItsWholePath)
+{
+    QTemporaryDir dir;
+    const QString deep = dir.filePath(QString(65, QChar(u'曲'))); // 130 bytes in Shift-JIS
+    const QStringList charts{writeChart(dir.path(), QStringLiteral("short.bms"), QStringLiteral("Short")),
+                             writeChart(deep, QStringLiteral("a.bms"), QStringLiteral("A")),
+                             writeChart(deep, QStringLiteral("sub/b.bme"), QStringLiteral("B")),
+                             writeChart(dir.path(), QStringLiteral("😀.bms"), QStringLiteral("No Shift-JIS"))};
+    ASSERT_GE(encodeCp932(deep).size(), 150);
+
+    FolderScan scan(dir.path());
+    const std::optional<FolderScan::Result> result = scanToTheEnd(scan);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->songs, 4);
+    EXPECT_TRUE(result->warnings.isEmpty()) << result->warnings.join(u'\n').toStdString();
+    for (const SongListMaker::LeftOutTally& t : result->leftOut)
+        EXPECT_EQ(t.count, 0);
+
+    SongListFile list;
+    list.openBytes(result->listBytes, result->wholeChartPaths);
+    const QStringList& inPathOrder = charts;
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(list.chartPath(n), inPathOrder[n - 1]) << n;
+    EXPECT_EQ(result->wholeChartPaths.size(), 3) << "the short path is in its record alone";
+
+    SongListMaker written; // songrack-mklist with no list folder: only the short path fits
+    ASSERT_TRUE(written.addFolder(dir.path()));
+    EXPECT_EQ(written.writer().count(), 1);
+    EXPECT_EQ(result->listBytes.left(219), written.listBytes());
 }
 
 // What cannot become a list comes back as such: the window decides what to say.

@@ -3,6 +3,7 @@
 #include "support/ListFixture.h"
 #include "support/QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -191,6 +192,70 @@ TEST(SongListFile, OpenFailuresSayWhy)
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     EXPECT_EQ(file.open(pipe), QStringLiteral("Not a regular file"));
     EXPECT_FALSE(file.isOpen());
+}
+
+// The file a record names: a relative path from the list's own folder, any
+// other path as it stands, never with the field's filling.
+TEST(ChartPath, ARelativePathIsReadAgainstTheFolderOfItsList)
+{
+    const struct {
+        const char* stored;
+        const char* listFolder;
+        const char* names;
+    } cases[] = {
+        { "charts/a b.bms   ", "/home/u/lists", "/home/u/lists/charts/a b.bms" },
+        { "曲/譜面.bms", "/home/u/BMS/長い名前", "/home/u/BMS/長い名前/曲/譜面.bms" },
+        { "../BMS/a.bms", "/home/u/lists", "/home/u/lists/../BMS/a.bms" }, // ".." is the system's to follow
+        { " lead.bms", "/l/", "/l/ lead.bms" },
+        { "/home/u/BMS/a.bms  ", "/home/u/lists", "/home/u/BMS/a.bms" },
+        { "D:\\BMS\\a.bms", "/home/u/lists", "D:\\BMS\\a.bms" },  // Wine's to map
+        { "d:/bms/a.bms", "/home/u/lists", "d:/bms/a.bms" },
+        { "\\BMS\\a.bms", "/home/u/lists", "\\BMS\\a.bms" },    // the root of a Windows drive
+        { "charts/a.bms", "", "charts/a.bms" },                   // a list without a folder
+        { "     ", "/home/u/lists", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(resolveChartPath(QString::fromUtf8(c.stored), QString::fromUtf8(c.listFolder)), QString::fromUtf8(c.names))
+            << c.stored;
+}
+
+// Read from a file, the folder is the file's, whatever the working folder
+// was or becomes; in memory, a path the record cannot hold comes from beside
+// the bytes.
+TEST(ChartPath, OfRecordNIsAskedOfTheListThatHoldsIt)
+{
+    QTemporaryDir dir;
+    ListFixture list;
+    list.add(FixtureRecord::song("relative", "charts/one.bms"));
+    list.add(FixtureRecord::song("absolute", "/music/two.bms"));
+    list.add(FixtureRecord::song("blank"));
+    QDir().mkpath(dir.filePath("lists"));
+    list.writeTo(dir.filePath("lists/l.spq"));
+
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    SongListFile file;
+    ASSERT_EQ(file.open(QStringLiteral("lists/l.spq")), QString());
+    ASSERT_TRUE(QDir::setCurrent(before));
+    EXPECT_EQ(file.chartPath(1), dir.filePath("lists/charts/one.bms"));
+    EXPECT_EQ(file.chartPath(2), QStringLiteral("/music/two.bms"));
+    EXPECT_EQ(file.chartPath(4), QString()) << "no record 4";
+    SongRecord record;
+    EXPECT_TRUE(file.read(3, &record));
+    EXPECT_FALSE(file.atEnd());
+    file.chartPath(9);
+    EXPECT_FALSE(file.atEnd()) << "asking leaves the reader's end-of-file state alone";
+
+    const QString whole = QStringLiteral("/home/u/") + QString(80, QChar(u'長')) + QStringLiteral("/a.bms");
+    SongListFile memory;
+    memory.openBytes(list.bytes(), WholeChartPaths { { 2, whole } });
+    EXPECT_EQ(memory.chartPath(1), QStringLiteral("charts/one.bms")) << "a list in memory has no folder";
+    EXPECT_EQ(memory.chartPath(2), QStringLiteral("/music/two.bms"));
+    EXPECT_EQ(memory.chartPath(3), whole);
+    SongListFile moved = std::move(memory);
+    EXPECT_EQ(moved.chartPath(3), whole);
+    moved.close();
+    EXPECT_EQ(moved.chartPath(3), QString());
 }
 
 TEST(SongListFile, ARecordCutShortByTruncationShowsWhatIsThere)

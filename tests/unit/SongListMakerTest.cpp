@@ -501,3 +501,69 @@ TEST(SongListMaker, PassesOverPlacesThatCannotBeChartsOrWouldNeverEnd)
 }
 
 } // namespace
+
+// A path too long for the record is written relative to the list's folder
+// where that fits, and read back against it names the very chart, even from a
+// list folder named through a link; a chart that fits neither way is left out
+// with a word on what to do; and what fits whole is written as it always was.
+TEST(SongListMaker, APathTooLongIsWrittenRelativeToTheListWhereOnlyThatFits)
+{
+    QTemporaryDir dir;
+    const QByteArray chart = "#TITLE t\n#00011:01\n";
+    const QString deep = dir.filePath(QString(40, QChar(u'長'))); // 80 bytes in Shift-JIS
+    writeFile(dir.filePath(QStringLiteral("s.bms")), chart);
+    writeFile(deep + QStringLiteral("/a.bms"), chart);
+    writeFile(deep + QStringLiteral("/曲/b.bms"), chart);
+    const QString neither = deep + u'/' + QString(60, QChar(u'譜')) + QStringLiteral(".bms");
+    writeFile(neither, chart);
+    QDir().mkpath(dir.filePath(QStringLiteral("lists")));
+    QDir().mkpath(dir.filePath(QStringLiteral("real/lists")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("real/lists")), dir.filePath(QStringLiteral("ln"))));
+    ASSERT_GT(encodeCp932(deep + QStringLiteral("/a.bms")).size(), 100);
+
+    SongListMaker today;
+    ASSERT_TRUE(today.addFolder(dir.path()));
+    ASSERT_EQ(today.writer().count(), 1) << "without a list folder only the short path fits";
+
+    const struct {
+        const char* listFolder;
+        const char* firstRelative;
+    } cases[] = {
+        { "", "a.bms" }, // the deep folder itself
+        { "lists", "../" },
+        { "ln", "../../" }, // up from where the link leads, not from where it stands
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listFolder);
+        const QString listFolder = *c.listFolder ? dir.filePath(QString::fromUtf8(c.listFolder)) : deep;
+        SongListMaker maker;
+        maker.setListFolder(listFolder);
+        ASSERT_TRUE(maker.addFolder(dir.path()));
+        ASSERT_EQ(maker.writer().count(), 3);
+        EXPECT_EQ(maker.writer().records()[0], today.writer().records()[0]) << "a path that fits is written as before";
+        EXPECT_TRUE(trimSpaces(recordAt(maker.writer(), 1).chartPath).startsWith(QString::fromUtf8(c.firstRelative)));
+        const QStringList charts{dir.filePath(QStringLiteral("s.bms")), deep + QStringLiteral("/a.bms"),
+                                 deep + QStringLiteral("/曲/b.bms")};
+        for (int i = 0; i < 3; ++i) {
+            const QString stored = recordAt(maker.writer(), i).chartPath;
+            EXPECT_EQ(QFileInfo(resolveChartPath(stored, listFolder)).canonicalFilePath(),
+                      QFileInfo(charts[i]).canonicalFilePath())
+                << stored.toStdString();
+        }
+        EXPECT_EQ(maker.leftOut(SongListMaker::LeftOut::PathUnfit).count, 1);
+        ASSERT_EQ(maker.warnings().size(), 1);
+        EXPECT_TRUE(maker.warnings()[0].startsWith(neither + QStringLiteral(": left out: ")));
+        EXPECT_TRUE(maker.warnings()[0].contains(QStringLiteral("Write the list nearer to the charts")))
+            << maker.warnings()[0].toStdString();
+    }
+
+    // A folder whose paths all fit gives the same bytes with a list folder or without.
+    writeFile(dir.filePath(QStringLiteral("plain/x.bms")), chart);
+    writeFile(dir.filePath(QStringLiteral("plain/y/z.bme")), chart);
+    SongListMaker plain, plainToday;
+    plain.setListFolder(deep);
+    ASSERT_TRUE(plain.addFolder(dir.filePath(QStringLiteral("plain"))));
+    ASSERT_TRUE(plainToday.addFolder(dir.filePath(QStringLiteral("plain"))));
+    EXPECT_EQ(plain.writer().count(), 2);
+    EXPECT_EQ(plain.listBytes(), plainToday.listBytes());
+}

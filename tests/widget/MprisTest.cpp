@@ -54,11 +54,6 @@ const QString Player = MprisService::PlayerInterface;
 const QString Root = MprisService::RootInterface;
 const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
 
-QString playLine(int n)
-{
-    return QStringLiteral("1 /opt/songrack/chartplay.exe -p -s -a+ -w+ charts/song%1.bms").arg(n);
-}
-
 // What arrives over the bus, with the bus's own wrappers taken off: nested
 // dictionaries as QVariantMap, object paths as their text.
 QVariant plain(const QVariant& value)
@@ -244,7 +239,11 @@ protected:
         return merged;
     }
 
-    static QVariantMap metadataOf(int recordIndex, const QString& title, const QString& chartPath,
+    // The numbered list's relative chart path, read against the list's folder.
+    QString chartOf(int n) const { return h.pathOf(QStringLiteral("charts/song%1.bms").arg(n)); }
+    QString playLine(int n) const { return QStringLiteral("1 /opt/songrack/chartplay.exe -p -s -a+ -w+ ") + chartOf(n); }
+
+    QVariantMap metadataOf(int recordIndex, const QString& title, const QString& chartPath,
                                   const QString& artist = QStringLiteral("Artist"),
                                   const QString& genre = QStringLiteral("Genre"))
     {
@@ -255,12 +254,12 @@ protected:
             { QStringLiteral("xesam:genre"), genre.isEmpty() ? QStringList {} : QStringList { genre } },
         };
         if (!chartPath.isEmpty())
-            m.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(QDir::current().absoluteFilePath(chartPath))
+            m.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(QDir(h.dir.path()).absoluteFilePath(chartPath))
                                                       .toString(QUrl::FullyEncoded));
         return m;
     }
 
-    static QVariantMap songMetadata(int n)
+    QVariantMap songMetadata(int n)
     {
         return metadataOf(n - 1, QStringLiteral("Song %1").arg(n), QStringLiteral("charts/song%1.bms").arg(n));
     }

@@ -19,17 +19,14 @@ QString playLine(const QString& chart, const QString& picture = "-a+", const QSt
     return QStringLiteral("1 /opt/songrack/chartplay.exe -p -s %1 %2 %3").arg(picture, score, chart);
 }
 
-QString chartOf(int n)
-{
-    return QStringLiteral("charts/song%1.bms").arg(n);
-}
-
 class Playback : public ::testing::Test {
 protected:
     void startWithSongs(int n)
     {
         ASSERT_EQ(h.startWith(ListFixture::numbered(n)), std::nullopt);
     }
+    // The numbered list's relative chart path, read against the list's folder.
+    QString chartOf(int n) const { return h.pathOf(QStringLiteral("charts/song%1.bms").arg(n)); }
     MainWindow& w() { return h.w(); }
     MainWindowHarness h;
 };
@@ -47,7 +44,7 @@ TEST_F(Playback, PlayQuitsThePlayerThenLaunchesTheCurrentSong)
     w().checkPlayerWindow();
     EXPECT_EQ(w().ui().playButton->toolTip(), QStringLiteral("この曲の始めから"));
     EXPECT_EQ(h.engine().playerCommand().join(u' '),
-              QStringLiteral("/opt/songrack/chartplay.exe -p -s -a+ -w+ charts/song1.bms"));
+              QStringLiteral("/opt/songrack/chartplay.exe -p -s -a+ -w+ ") + chartOf(1));
 
     w().ui().playButton->click(); // while playing: the same song from its start
     EXPECT_EQ(h.takeStartLines(), (QStringList { QuitMinimized, playLine(chartOf(1)) }));

@@ -1,6 +1,8 @@
 // Setting up from the window: folders of charts as song lists (the start-up
 // argument, the menu, a drop), and the player chosen in a file dialog.
 
+#include "app/MprisService.h"
+#include "songlist/Cp932.h"
 #include "support/ChartFolder.h"
 #include "support/MainWindowHarness.h"
 #include "support/ScopedEnv.h"
@@ -11,6 +13,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -202,6 +205,94 @@ TEST(FolderList, PlacesPassedOverAreCountedAndTheChartsStillLoad)
         EXPECT_TRUE(text.startsWith(charts.path() + QString::fromUtf8(c.says))) << text.toStdString();
         EXPECT_TRUE(h.endRequests.isEmpty());
     }
+}
+
+// A folder deep under a Japanese path (150 bytes and more in Shift-JIS, far
+// past what a record holds) opens with every chart, and each plays with its
+// whole path.
+TEST(FolderList, AFolderUnderALongJapanesePathOpensWithAllItsChartsAndPlaysThemWhole)
+{
+    MainWindowHarness h;
+    QTemporaryDir root;
+    const QString deep = root.filePath(QString(65, QChar(u'曲')) + QStringLiteral("/アーティスト"));
+    const QStringList charts { writeChart(deep, QStringLiteral("a.bms"), QStringLiteral("One")),
+                               writeChart(deep, QStringLiteral("b/two.bme"), QStringLiteral("Two")),
+                               writeChart(deep, QStringLiteral("c.pms"), QStringLiteral("Three")) };
+    ASSERT_GE(encodeCp932(charts[0]).size(), 150);
+
+    ASSERT_EQ(h.start({ deep }), std::nullopt);
+    ASSERT_TRUE(scanDone(h));
+    EXPECT_EQ(h.displayRows(), (QStringList { "One", "Two", "Three" }));
+    EXPECT_EQ(countShown(h), QStringLiteral("3"));
+    EXPECT_TRUE(h.dialogs.messages.isEmpty()) << h.dialogs.messages.join(u'|').toStdString();
+
+    // The media controls name the same file; no bus is needed to ask them.
+    const MprisService media(h.w(), QDBusConnection(QStringLiteral("songrack-no-bus")));
+    for (int i = 0; i < 3; ++i) {
+        h.launcher.starts.clear();
+        if (i == 0)
+            h.w().ui().playButton->click();
+        else
+            h.w().ui().nextButton->click();
+        ASSERT_FALSE(h.launcher.starts.isEmpty()) << i;
+        EXPECT_EQ(h.launcher.starts.last().arguments.last(), charts[i]);
+        EXPECT_EQ(media.currentTrack().url, QUrl::fromLocalFile(charts[i]).toString(QUrl::FullyEncoded));
+    }
+}
+
+// A list written beside deep charts holds their paths relative to itself: they
+// play from the list's folder, not from wherever Songrack was started.
+TEST(FolderList, AListsRelativeChartPathsPlayFromItsOwnFolder)
+{
+    MainWindowHarness h;
+    QTemporaryDir root;
+    const QString deep = root.filePath(QString(50, QChar(u'曲')));
+    const QString chart = writeChart(deep, QStringLiteral("譜面/a.bms"), QStringLiteral("A"));
+    ListFixture list;
+    list.add(FixtureRecord::song(QStringLiteral("A"), QStringLiteral("譜面/a.bms")));
+    ASSERT_NE(QDir::currentPath(), deep);
+    ASSERT_EQ(h.start({ list.writeTo(deep + QStringLiteral("/list.spq")) }), std::nullopt);
+
+    h.w().ui().playButton->click();
+    ASSERT_FALSE(h.launcher.starts.isEmpty());
+    EXPECT_EQ(h.launcher.starts.last().arguments.last(), chart);
+    EXPECT_TRUE(QFileInfo(h.launcher.starts.last().arguments.last()).isFile());
+}
+
+// Every chart a folder's list leaves out, and every place passed over, is
+// told in one message by reason, each with its first paths; the count is
+// that of the songs loaded.
+TEST(FolderList, OneMessageNamesEveryReasonWithTheFirstPaths)
+{
+    MainWindowHarness h;
+    QTemporaryDir charts;
+    writeNumberedCharts(charts.path(), 1001);
+    QFile empty(charts.filePath(QStringLiteral("0-empty.bms")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(charts.filePath(QStringLiteral("pipe.bms"))).constData(), 0600), 0);
+
+    ASSERT_EQ(h.start({ charts.path() }), std::nullopt);
+    ASSERT_TRUE(scanDone(h));
+    EXPECT_EQ(countShown(h), QStringLiteral("999"));
+    ASSERT_EQ(h.dialogs.messages.size(), 1);
+    const QString& text = h.dialogs.messages[0];
+    const QString says[] = {
+        QStringLiteral("残りの 2 曲は外しました"),
+        QStringLiteral("  ") + charts.filePath(QStringLiteral("a/1000.bms")),
+        QStringLiteral("  ") + charts.filePath(QStringLiteral("a/1001.bms")),
+        charts.path() + QStringLiteral(" の下の譜面 1 曲は読めなかったので外しました:"),
+        QStringLiteral("  ") + charts.filePath(QStringLiteral("0-empty.bms")) + QStringLiteral(": "),
+        charts.path() + QStringLiteral(" の下の 1 か所を飛ばしました"),
+        QStringLiteral("  ") + charts.filePath(QStringLiteral("pipe.bms")),
+    };
+    qsizetype from = 0;
+    for (const QString& part : says) {
+        const qsizetype at = text.indexOf(part, from);
+        EXPECT_GE(at, from) << "in order: " << part.toStdString() << "\n" << text.toStdString();
+        from = std::max(from, at);
+    }
+    EXPECT_TRUE(h.endRequests.isEmpty());
 }
 
 TEST(FolderList, AFolderOrAListDroppedOntoTheWindowOpensAndAnythingElseIsRefused)

@@ -58,7 +58,8 @@ const char* const Usage = QT_TRANSLATE_NOOP("songrack-mklist",
     "From charts: rank = 3 - #RANK (#RANK 4 gives 0, none gives 4); MIDI and BMP\n"
     "flags are 0 when the chart names no such file, 1 when every file it names\n"
     "exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is\n"
-    "left out with a warning; a list holds at most 999 records.\n");
+    "written relative to OUT's folder (with /) when that fits, and left out with a\n"
+    "warning when it does not; a list holds at most 999 records.\n");
 
 void printErr(const QString& text)
 {
@@ -333,6 +334,7 @@ int main(int argc, char** argv)
     }
 
     SongListMaker maker;
+    maker.setListFolder(QFileInfo(output).absolutePath());
     const bool terminal = ::isatty(STDERR_FILENO);
     QElapsedTimer sinceShown;
     sinceShown.start();
