@@ -1,7 +1,10 @@
 #include "BgaPictures.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
+
+#include <cstdio>
 
 namespace chartplay {
 
@@ -71,6 +74,28 @@ QImage BgaPictures::prepare(const QImage& decoded, bool onOverlay)
     return image;
 }
 
+void BgaPictures::noteUnshown(const QString& named, const QString& why)
+{
+    ++unshown_;
+    std::lock_guard lock(mutex_);
+    unshownNotes_ << QStringLiteral("%1 (%2)").arg(named.trimmed(), why);
+}
+
+void BgaPictures::reportUnshown() const
+{
+    // Said once, when every picture has been tried: a chart missing
+    // hundreds of pictures gets one line, not hundreds.
+    if (unshownNotes_.isEmpty())
+        return;
+    constexpr qsizetype Named = 5;
+    QString list = unshownNotes_.mid(0, Named).join(QStringLiteral("; "));
+    if (unshownNotes_.size() > Named)
+        list += QCoreApplication::translate("chartplay::BgaPictures", "; and %1 more").arg(unshownNotes_.size() - Named);
+    const QString line =
+        QCoreApplication::translate("chartplay::BgaPictures", "pictures of the song that cannot be shown: %1").arg(list);
+    std::fprintf(stderr, "chartplay.exe: %s\n", line.toLocal8Bit().constData());
+}
+
 qint64 BgaPictures::bytesOf(const Entry& entry) const
 {
     return entry.base.sizeInBytes() + entry.overlay.sizeInBytes();
@@ -88,6 +113,8 @@ void BgaPictures::readAll()
                 if (stopping_ || nextJob_ >= jobs_.size()) {
                     finished_ = true;
                     idle_.notify_all();
+                    if (!stopping_)
+                        reportUnshown();
                     return;
                 }
                 if (heldBytes_ < budgetBytes_)
@@ -105,7 +132,9 @@ void BgaPictures::readAll()
 
         const QString path = locate(job.named, chartFolder_, &listings);
         if (path.isEmpty()) {
-            ++unshown_;
+            noteUnshown(job.named, isVideoName(job.named)
+                                       ? QCoreApplication::translate("chartplay::BgaPictures", "a film, not a picture")
+                                       : QCoreApplication::translate("chartplay::BgaPictures", "no such file"));
             continue;
         }
         QImageReader reader(path);
@@ -115,7 +144,11 @@ void BgaPictures::readAll()
         if (!size.isValid() || qint64(size.width()) * size.height() <= MaxPixels)
             decoded = reader.read();
         if (decoded.isNull() || qint64(decoded.width()) * decoded.height() > MaxPixels) {
-            ++unshown_;
+            noteUnshown(job.named, decoded.isNull() && reader.error() != QImageReader::UnknownError
+                                       ? reader.errorString()
+                                       : QCoreApplication::translate("chartplay::BgaPictures",
+                                                                     "larger than %1 million pixels")
+                                             .arg(MaxPixels / 1'000'000));
             continue;
         }
         Entry entry;

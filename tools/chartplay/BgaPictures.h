@@ -50,7 +50,8 @@ public:
     };
     Shown show(double seconds);
 
-    // How many of the song's pictures cannot be shown.
+    // How many of the song's pictures cannot be shown. Once every picture
+    // has been tried, standard error names them and says why.
     int unshownCount() const { return unshown_.load(std::memory_order_relaxed); }
     // Blocks until every picture has been tried or the budget is full (tests).
     void waitUntilIdle();
@@ -76,6 +77,8 @@ private:
     };
 
     void readAll();
+    void noteUnshown(const QString& named, const QString& why);
+    void reportUnshown() const; // with the lock held
     qint64 bytesOf(const Entry& entry) const;
 
     songrack::BgaTimeline timeline_;
@@ -94,6 +97,7 @@ private:
     bool stopping_ = false;
     bool finished_ = false;
     std::atomic<int> unshown_{0};
+    QStringList unshownNotes_;
     std::thread reader_;
 };
 
