@@ -70,6 +70,7 @@ SHORT_SONGS = [
 # a melody in C major pentatonic, one file per note as charts have them.
 # 16-bit mono at 22050 Hz keeps them to a couple of hundred kB in all.
 RATE = 22050
+LEVEL = 0.55
 KICK, SNARE, HIHAT = 1, 2, 3
 BASS = {"C": 4, "F": 5, "G": 6, "A": 7}                 # #WAV04-07
 MELODY = [8, 9, 10, 11, 12, 13]                          # #WAV08-0D: C5 D5 E5 G5 A5 C6
@@ -119,8 +120,9 @@ def make_sound(kind, frequency=0.0):
         else:
             v = math.sin(2 * math.pi * frequency * t) + 0.25 * math.sin(2 * math.pi * frequency * 2 * t)
             v *= min(1.0, t / 0.003) * math.exp(-t * 7) * 0.3
-        # The last few milliseconds fade out: no click at the end.
-        v *= min(1.0, (count - i) / (RATE * 0.005))
+        # The last few milliseconds fade out: no click at the end. LEVEL
+        # leaves room for the drums, the bass and the melody at one moment.
+        v *= min(1.0, (count - i) / (RATE * 0.005)) * LEVEL
         samples.append(max(-32767, min(32767, int(round(v * 32767)))))
     return samples
 
