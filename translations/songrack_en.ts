@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>chartplay::BgaPictures</name>
+    <message>
+        <source>; and %1 more</source>
+        <translation>; and %1 more</translation>
+    </message>
+    <message>
+        <source>pictures of the song that cannot be shown: %1</source>
+        <translation>pictures of the song that cannot be shown: %1</translation>
+    </message>
+    <message>
+        <source>a film, not a picture</source>
+        <translation>a film, not a picture</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
+        <source>larger than %1 million pixels</source>
+        <translation>larger than %1 million pixels</translation>
+    </message>
+</context>
+<context>
     <name>chartplay::PlayWindow</name>
     <message>
         <source>BPM %1</source>

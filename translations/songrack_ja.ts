@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP" sourcelanguage="en">
 <context>
+    <name>chartplay::BgaPictures</name>
+    <message>
+        <source>; and %1 more</source>
+        <translation>、ほか %1 件</translation>
+    </message>
+    <message>
+        <source>pictures of the song that cannot be shown: %1</source>
+        <translation>表示できない曲の画像: %1</translation>
+    </message>
+    <message>
+        <source>a film, not a picture</source>
+        <translation>画像ではなく動画</translation>
+    </message>
+    <message>
+        <source>no such file</source>
+        <translation>ファイルがありません</translation>
+    </message>
+    <message>
+        <source>larger than %1 million pixels</source>
+        <translation>%1 百万画素より大きい</translation>
+    </message>
+</context>
+<context>
     <name>chartplay::PlayWindow</name>
     <message>
         <source>BPM %1</source>

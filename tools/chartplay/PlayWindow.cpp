@@ -1,5 +1,6 @@
 #include "PlayWindow.h"
 
+#include "BgaPictures.h"
 #include "ScoreView.h"
 #include "StagePanel.h"
 
@@ -81,6 +82,8 @@ PlayWindow::PlayWindow(const songrack::ChartFile& chart, const QString& chartPat
                 stageFile.trimmed().isEmpty() ? QString() : songrack::ChartFile::locateReferencedFile(stageFile, folder, true);
             stage_ = new StagePanel(chart.title(), picture);
             stage_->setObjectName(QStringLiteral("StagePanel"));
+            if (auto songPictures = std::make_unique<BgaPictures>(chart, folder); !songPictures->isEmpty())
+                stage_->showSongPictures(std::move(songPictures), [this] { return songSeconds(); });
             stageRow->addWidget(stage_, 1);
         }
         if (showScore) {

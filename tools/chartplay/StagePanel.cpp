@@ -1,5 +1,7 @@
 #include "StagePanel.h"
 
+#include "BgaPictures.h"
+
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QLinearGradient>
@@ -14,10 +16,26 @@ StagePanel::StagePanel(const QString& title, const QString& picturePath, QWidget
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(160, 120);
+    // Pictures of a song change on the beat: thirty looks a second catch a
+    // change within a frame or two.
+    songTicker_.setInterval(33);
+    connect(&songTicker_, &QTimer::timeout, this, &StagePanel::followSong);
+}
+
+StagePanel::~StagePanel() = default;
+
+void StagePanel::showSongPictures(std::unique_ptr<BgaPictures> pictures, std::function<double()> songSeconds)
+{
+    songPictures_ = std::move(pictures);
+    songSeconds_ = std::move(songSeconds);
 }
 
 void StagePanel::loadPicture()
 {
+    if (songPictures_) {
+        songPictures_->start();
+        songTicker_.start();
+    }
     if (picturePath_.isEmpty())
         return;
     QImageReader reader(picturePath_);
@@ -29,9 +47,32 @@ void StagePanel::loadPicture()
     update();
 }
 
+void StagePanel::followSong()
+{
+    BgaPictures::Shown shown = songPictures_->show(songSeconds_());
+    // Also catches a picture read after its moment had come.
+    if (shown.base.cacheKey() == base_.cacheKey() && shown.overlay.cacheKey() == overlay_.cacheKey())
+        return;
+    base_ = std::move(shown.base);
+    overlay_ = std::move(shown.overlay);
+    update();
+}
+
 void StagePanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    paintStage(p);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const QImage* layer : {&base_, &overlay_}) {
+        if (layer->isNull())
+            continue;
+        const QSize fitted = layer->size().scaled(size(), Qt::KeepAspectRatio);
+        p.drawImage(QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted), *layer);
+    }
+}
+
+void StagePanel::paintStage(QPainter& p)
+{
     p.fillRect(rect(), Qt::black);
     if (!picture_.isNull()) {
         const QSize fitted = picture_.size().scaled(size(), Qt::KeepAspectRatio);
