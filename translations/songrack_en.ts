@@ -597,6 +597,10 @@ left out with a warning; a list holds at most 999 records.
         <source>Cannot open %1: it is neither a song list (the name must end in .sdt or .spq) nor a folder of charts</source>
         <translation>Cannot open %1: it is neither a song list (the name must end in .sdt or .spq) nor a folder of charts</translation>
     </message>
+    <message>
+        <source>This desktop does not offer keeping a window above the others</source>
+        <translation>This desktop does not offer keeping a window above the others</translation>
+    </message>
 </context>
 <context>
     <name>songrack::PlaybackEngine</name>

@@ -598,6 +598,10 @@ left out with a warning; a list holds at most 999 records.
         <source>Cannot open %1: it is neither a song list (the name must end in .sdt or .spq) nor a folder of charts</source>
         <translation>%1 を開けません: ソングリスト (名前は .sdt か .spq で終わる必要があります) でも譜面のフォルダーでもありません</translation>
     </message>
+    <message>
+        <source>This desktop does not offer keeping a window above the others</source>
+        <translation>このデスクトップはウィンドウを常に手前に表示できません</translation>
+    </message>
 </context>
 <context>
     <name>songrack::PlaybackEngine</name>
