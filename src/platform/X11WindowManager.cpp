@@ -262,14 +262,11 @@ void X11WindowManager::applyTitleBar(QWidget* top, WindowRecord& rec, bool title
             rec.extentsStale = false;
             rec.seen[titleBar] = true;
             rec.seenExtents[titleBar] = after;
-            if (!framedBefore || !isFramed(id)) {
-                // A window manager that takes the frame away altogether (or
-                // makes a new one) leaves the client where it was on the
-                // screen; the toolkit is told where that is.
-                const QPoint client = clientPosition(id);
-                if (top->geometry().topLeft() != client)
-                    top->setGeometry(QRect(client, top->size()));
-            } else if (hadExtents) {
+            // A window manager that takes the frame away altogether (or
+            // makes a new one) puts the client back where it was on the
+            // screen, after the reparenting that ends this wait: the toolkit's
+            // idea of the place is already right.
+            if (hadExtents && framedBefore && isFramed(id)) {
                 // The window manager kept the frame's corner and moved the
                 // client into the title bar's place (or out of it). The toolkit
                 // hears of that only when its event loop runs again; a resize
