@@ -10,6 +10,8 @@
 #   <prefix>/share/applications/songrack.desktop
 #   <prefix>/share/mime/packages/songrack.xml   the .spq and .sdt file types
 #   <prefix>/share/icons/hicolor/{scalable,NxN}/apps/songrack.{svg,png}
+#   <prefix>/share/metainfo/org.songrack.Songrack.metainfo.xml
+#                                       what software centres list (AppStream)
 #
 #   cmake --install BUILD [--prefix DIR]          (after building songrack, chartplay
 #                                                  and songrack-mklist)
@@ -43,6 +45,9 @@ install(FILES ${_songrack_packaging}/songrack.desktop
         DESTINATION ${SONGRACK_SHARE_DIR}/applications)
 install(FILES ${_songrack_packaging}/songrack-mime.xml
         DESTINATION ${SONGRACK_SHARE_DIR}/mime/packages RENAME songrack.xml)
+# AppStream names the file after the component's id.
+install(FILES ${_songrack_packaging}/songrack.metainfo.xml
+        DESTINATION ${SONGRACK_SHARE_DIR}/metainfo RENAME org.songrack.Songrack.metainfo.xml)
 install(FILES ${_songrack_packaging}/songrack.svg
         DESTINATION ${SONGRACK_SHARE_DIR}/icons/hicolor/scalable/apps)
 foreach(_songrack_size 32 48 64 128)

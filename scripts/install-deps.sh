@@ -35,6 +35,11 @@ test_packages=(
   wine wine64          # Windows players run through Wine
   gcc-mingw-w64-x86-64 # builds the Windows stand-in player
   weston xwayland      # a Wayland desktop: the program and the player through XWayland
+  mutter               # GNOME's compositor, headless with XWayland: the end-to-end cases under it
+  kwin-wayland         # KDE Plasma's compositor (KWin), the same
+  kwin-style-breeze    # KWin's default decoration: without it KWin draws no title bar at all
+  sway                 # tried by hand only (it refuses to run as root): docs/platform-notes.md
+  appstream            # appstreamcli validates the software centre's entry
 )
 fuzz_packages=(
   clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes

@@ -634,6 +634,10 @@ warning when it does not; a list holds at most 999 records.
         <source>%1 charts under %2 could not be read and were left out:</source>
         <translation>%1 charts under %2 could not be read and were left out:</translation>
     </message>
+    <message>
+        <source>This desktop does not offer keeping a window above the others</source>
+        <translation>This desktop does not offer keeping a window above the others</translation>
+    </message>
 </context>
 <context>
     <name>songrack::PlaybackEngine</name>

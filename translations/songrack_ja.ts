@@ -635,6 +635,10 @@ warning when it does not; a list holds at most 999 records.
         <source>%1 charts under %2 could not be read and were left out:</source>
         <translation>%2 の下の譜面 %1 曲は読めなかったので外しました:</translation>
     </message>
+    <message>
+        <source>This desktop does not offer keeping a window above the others</source>
+        <translation>このデスクトップはウィンドウを常に手前に表示できません</translation>
+    </message>
 </context>
 <context>
     <name>songrack::PlaybackEngine</name>

@@ -45,6 +45,7 @@ MainWindow::MainWindow(Platform& platform, QStringList arguments, QString progra
     describeForAccessibility();
     connectHandlers();
     describePlayerInUse();
+    describeDesktopOffers();
     // A song list file or a folder of charts dropped from a file manager opens.
     setAcceptDrops(true);
     // A window manager may redraw the frame after the window is mapped (a
@@ -107,6 +108,7 @@ void MainWindow::connectHandlers()
     // The player in use can change outside the program (a link made by hand,
     // another copy's choice): its description is taken when the menu opens.
     connect(ui_.contextMenu, &QMenu::aboutToShow, this, &MainWindow::describePlayerInUse);
+    connect(ui_.contextMenu, &QMenu::aboutToShow, this, &MainWindow::describeDesktopOffers);
 
     // Presses on labels and bands never reach the window background; the
     // ones that react run their handlers.
@@ -161,10 +163,16 @@ void MainWindow::setOuterSizeTwips(int widthTwips, int heightTwips)
 void MainWindow::applyOuterSize(bool placeFromWindowSystem)
 {
     // The sizes are outer sizes, frame included: the client area is what is
-    // left inside the frame the window manager draws.
+    // left inside the frame the window manager draws. A frame larger than the
+    // one the sizes leave room for (a desktop with a taller title bar) makes
+    // the window larger instead of cutting off the lowest row of controls.
     const QMargins frame = platform_.windowManager.frameExtents(this);
-    const QSize size(std::max(twipsToPixels(outerWidthTwips_) - frame.left() - frame.right(), 1),
-                     std::max(twipsToPixels(outerHeightTwips_) - frame.top() - frame.bottom(), 1));
+    const controls::FrameAllowance allowance =
+        ui_.titleBarItem->isChecked() ? controls::FrameWithTitleBar : controls::FrameWithoutTitleBar;
+    const int frameWidth = std::min(frame.left() + frame.right(), allowance.horizontal());
+    const int frameHeight = std::min(frame.top() + frame.bottom(), allowance.vertical());
+    const QSize size(std::max(twipsToPixels(outerWidthTwips_) - frameWidth, 1),
+                     std::max(twipsToPixels(outerHeightTwips_) - frameHeight, 1));
     if (placeFromWindowSystem && isVisible() && size != this->size()) {
         // A resize carries the toolkit's idea of the window's place, which
         // lags behind a window manager that has just framed the window:

@@ -160,6 +160,9 @@ public:
     void toggleListPanel();
     void toggleTitleBar();
     void toggleAlwaysOnTop();
+    // Enables the always-on-top item where the window manager offers the
+    // state, and disables it, unticked and with a tip saying so, where not.
+    void describeDesktopOffers();
     void minimiseClicked();
     void showColourDialog();
     ColourDialog* colourDialog() const { return colourDialog_; }

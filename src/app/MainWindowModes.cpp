@@ -62,6 +62,23 @@ void MainWindow::toggleAlwaysOnTop()
     platform_.windowManager.setAlwaysOnTop(this, onTop);
 }
 
+// A desktop without an above state ignores the request: a ticked item would
+// claim a state the window is not in. Asked again whenever the menu opens,
+// since the window manager can be replaced while the program runs.
+void MainWindow::describeDesktopOffers()
+{
+    const bool offered = platform_.windowManager.offersAlwaysOnTop(this);
+    ui_.alwaysOnTopItem->setEnabled(offered);
+    if (!offered && ui_.alwaysOnTopItem->isChecked()) {
+        // Released, so a later window manager that offers it starts from
+        // what the item shows.
+        ui_.alwaysOnTopItem->setChecked(false);
+        platform_.windowManager.setAlwaysOnTop(this, false);
+    }
+    ui_.alwaysOnTopItem->setToolTip(offered ? QString()
+                                            : tr("This desktop does not offer keeping a window above the others"));
+}
+
 void MainWindow::minimiseClicked()
 {
     setWindowState(windowState() | Qt::WindowMinimized);

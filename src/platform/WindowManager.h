@@ -64,6 +64,15 @@ public:
         (void)handler;
     }
 
+    // Whether the desktop keeps a window above the others when asked: its
+    // window manager names the above state among the ones it supports, or
+    // says nothing either way.
+    virtual bool offersAlwaysOnTop(QWidget* window)
+    {
+        (void)window;
+        return true;
+    }
+
     // What the main window asks for. Both speak the style word and the
     // position calls above, so a backend keeps to one mechanism for each.
     // The title bar goes on or off in place, without moving the window.

@@ -244,6 +244,9 @@ void X11WindowManager::applyTitleBar(QWidget* top, WindowRecord& rec, bool title
     watch(id, true);
     QMargins before;
     const bool hadExtents = readExtents(id, &before);
+    const bool framedBefore = isFramed(id);
+    if (hadExtents && !framedBefore && isManaged(id))
+        before = QMargins(); // an unframed window's extents tell of its last frame
     const QPoint clientBefore = clientPosition(id);
     handle->setFlag(Qt::FramelessWindowHint, !titleBar);
     sync(toolkit);
@@ -259,12 +262,16 @@ void X11WindowManager::applyTitleBar(QWidget* top, WindowRecord& rec, bool title
             rec.extentsStale = false;
             rec.seen[titleBar] = true;
             rec.seenExtents[titleBar] = after;
-            // The window manager kept the frame's corner and moved the
-            // client into the title bar's place (or out of it). The toolkit
-            // hears of that only when its event loop runs again; a resize
-            // before then would put the client back where it was, so it is
-            // told now. Where the client already is, this moves nothing.
-            if (hadExtents) {
+            // A window manager that takes the frame away altogether (or
+            // makes a new one) puts the client back where it was on the
+            // screen, after the reparenting that ends this wait: the toolkit's
+            // idea of the place is already right.
+            if (hadExtents && framedBefore && isFramed(id)) {
+                // The window manager kept the frame's corner and moved the
+                // client into the title bar's place (or out of it). The toolkit
+                // hears of that only when its event loop runs again; a resize
+                // before then would put the client back where it was, so it is
+                // told now. Where the client already is, this moves nothing.
                 const QPoint client = clientBefore - QPoint(before.left(), before.top())
                     + QPoint(after.left(), after.top());
                 if (top->geometry().topLeft() != client)
@@ -337,6 +344,10 @@ QMargins X11WindowManager::frameExtents(QWidget* window)
         rec.extentsStale = false;
     else
         have = readExtents(id, &extents);
+    // A window manager that unframes a window without a title bar can leave
+    // the extents of the frame it had: no frame, no extents.
+    if (have && !extents.isNull() && !isFramed(id) && isManaged(id))
+        extents = QMargins();
     if (!have && windowManagerRunning()) {
         sync(toolkit);
         watch(id, true);
@@ -397,7 +408,9 @@ bool X11WindowManager::ensureConnection()
 
     std::vector<std::uint32_t> atoms;
     xcb_connection_t* connection = openPrivateConnection(
-        {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK", "WM_STATE"}, &atoms);
+        {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK", "WM_STATE",
+         "_NET_SUPPORTED", "_NET_WM_STATE_ABOVE"},
+        &atoms);
     if (!connection)
         return false;
     connection_ = connection;
@@ -406,7 +419,24 @@ bool X11WindowManager::ensureConnection()
     netRequestFrameExtents_ = atoms[1];
     netSupportingWmCheck_ = atoms[2];
     wmState_ = atoms[3];
+    netSupported_ = atoms[4];
+    netWmStateAbove_ = atoms[5];
     return true;
+}
+
+bool X11WindowManager::offersAlwaysOnTop(QWidget* window)
+{
+    (void)window;
+    if (!toolkitConnection() || !ensureConnection())
+        return true;
+    // A long list: some window managers name a hundred atoms and more.
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, root_, netSupported_, XCB_ATOM_ATOM, 0, 4096), nullptr));
+    if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
+        return true;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + count, netWmStateAbove_) != atoms + count;
 }
 
 // Our connection's own selection on the window (the toolkit's stays as it
@@ -414,7 +444,8 @@ bool X11WindowManager::ensureConnection()
 // the property changes of a long session do not pile up here.
 void X11WindowManager::watch(std::uint32_t id, bool on)
 {
-    const std::uint32_t mask = on ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
+    const std::uint32_t mask =
+        on ? XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY : XCB_EVENT_MASK_NO_EVENT;
     std::free(xcb_request_check(connection_,
                                 xcb_change_window_attributes_checked(connection_, id, XCB_CW_EVENT_MASK, &mask)));
     if (!on) {
@@ -463,6 +494,12 @@ bool X11WindowManager::isManaged(std::uint32_t id)
     return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) != 0;
 }
 
+bool X11WindowManager::isFramed(std::uint32_t id)
+{
+    Reply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, id), nullptr));
+    return reply && reply->parent != root_;
+}
+
 bool X11WindowManager::windowManagerRunning()
 {
     auto checkWindow = [this](xcb_window_t w) -> xcb_window_t {
@@ -495,7 +532,9 @@ void X11WindowManager::requestExtents(std::uint32_t id)
 
 // Waits for the window manager to set the window's extents: a property
 // change, and, when unlike is given, a value other than that one (an older
-// change may still be queued). At most FrameWaitMs.
+// change may still be queued). A managed window put back on the root has no
+// frame: its extents are none, whatever the property still says. At most
+// FrameWaitMs.
 bool X11WindowManager::waitForExtents(std::uint32_t id, const QMargins* unlike, QMargins* extents)
 {
     xcb_flush(connection_);
@@ -509,6 +548,13 @@ bool X11WindowManager::waitForExtents(std::uint32_t id, const QMargins* unlike, 
                 const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
                 if (notify->window == id && notify->atom == netFrameExtents_)
                     changed = true;
+            } else if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY) {
+                const auto* notify = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
+                if (notify->window == id && notify->parent == root_ && unlike && !unlike->isNull()) {
+                    std::free(event);
+                    *extents = QMargins();
+                    return true;
+                }
             }
             std::free(event);
         }

@@ -33,13 +33,21 @@ namespace songrack {
 // most FrameWaitMs), because the caller sizes the window from the extents at
 // once, and tells the toolkit where the window manager has put the client.
 // The connection listens to the window's property changes only during that
-// wait. A window the window manager does not manage (never shown, or hidden)
+// wait. mutter takes the frame away altogether when the title bar goes (the
+// client is put back on the root where it was on the screen) and leaves
+// _NET_FRAME_EXTENTS as it was: a managed window whose parent is the root
+// has no frame, and its extents are taken as none. A window the window manager does not manage (never shown, or hidden)
 // gets its extents through _NET_REQUEST_FRAME_EXTENTS. Without a window
 // manager the frame is defaultFrame().
 //
 // startMove() hands the move to the window manager (_NET_WM_MOVERESIZE);
 // without one the window follows the mouse itself until the left button is
 // released, and startMove() returns at once in both cases.
+//
+// offersAlwaysOnTop() reads the root's _NET_SUPPORTED each time: a window
+// manager that lists states but not _NET_WM_STATE_ABOVE (Weston, sway) keeps
+// nothing above the others. A desktop without the list is given the benefit
+// of the doubt.
 //
 // On a platform other than xcb (offscreen tests) nothing reaches a window
 // system: the style word is kept, frameExtents() is defaultFrame(), and the
@@ -63,6 +71,7 @@ public:
     void startMove(QWidget* window) override;
     void onFrameChange(QWidget* window, std::function<void()> handler) override;
     QPoint clientPosition(QWidget* window) override;
+    bool offersAlwaysOnTop(QWidget* window) override;
 
     // The frame taken where no window manager draws one: 3 pixels on every
     // side, and a 19-pixel title bar on top while the title bar is shown.
@@ -86,6 +95,7 @@ private:
     bool readExtents(std::uint32_t id, QMargins* extents);
     QPoint clientPosition(std::uint32_t id);
     bool isManaged(std::uint32_t id);
+    bool isFramed(std::uint32_t id);
     bool windowManagerRunning();
     void requestExtents(std::uint32_t id);
     bool waitForExtents(std::uint32_t id, const QMargins* unlike, QMargins* extents);
@@ -101,6 +111,8 @@ private:
     std::uint32_t netRequestFrameExtents_ = 0;
     std::uint32_t netSupportingWmCheck_ = 0;
     std::uint32_t wmState_ = 0;
+    std::uint32_t netSupported_ = 0;
+    std::uint32_t netWmStateAbove_ = 0;
 };
 
 } // namespace songrack

@@ -116,6 +116,18 @@ inline constexpr int CompactHeight = 1160;
 inline constexpr int PlayerPanelHeight = 2780;
 inline constexpr int ListPanelWidth = 2600;
 inline constexpr int TitleBarHeight = 280;
+// The frame, in pixels, that the outer sizes above leave room for: a 20-pixel
+// title bar, a 5-pixel bottom edge and 1-pixel sides while the title bar is
+// shown, a 1-pixel border without it. A window manager whose frame is taller
+// (or wider) than this gets a window that much larger, so the client area
+// never shrinks below what the controls need.
+struct FrameAllowance {
+    int left, top, right, bottom;
+    constexpr int horizontal() const { return left + right; }
+    constexpr int vertical() const { return top + bottom; }
+};
+inline constexpr FrameAllowance FrameWithTitleBar { 1, 20, 1, 5 };
+inline constexpr FrameAllowance FrameWithoutTitleBar { 1, 1, 1, 1 };
 // The client area the controls were laid out in, before start-up sets the compact size.
 inline constexpr int DesignWidth = 5985;
 inline constexpr int DesignHeight = 6120;

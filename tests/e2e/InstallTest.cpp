@@ -300,6 +300,78 @@ TEST_F(InstallTest, SongListsAreKnownByNameInAnyCaseAndOpenInSongrack)
     }
 }
 
+// What a software centre reads: the AppStream file validates (the source and
+// the installed copy, named after its id), starts the installed entry, provides
+// the types the entry claims and the programs on the PATH, and shows the
+// pictures of docs/ with a caption each.
+TEST_F(InstallTest, SoftwareCentreEntryValidatesAndMatchesWhatIsInstalled)
+{
+    const QString source = sourceDir() + QStringLiteral("/packaging/songrack.metainfo.xml");
+    const QString installedCopy = installed(QStringLiteral("share/metainfo/org.songrack.Songrack.metainfo.xml"));
+    ASSERT_TRUE(QFileInfo(installedCopy).isFile()) << installedCopy.toStdString() << " is missing";
+    EXPECT_EQ(readText(installedCopy), readText(source));
+    if (!haveTool(QStringLiteral("appstreamcli")))
+        GTEST_SKIP() << "appstreamcli is missing (package appstream)";
+    for (const QString& path : {source, installedCopy}) {
+        const Outcome validate = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                                                      QStringLiteral("--no-color"), path});
+        EXPECT_EQ(validate.exitCode, 0) << validate.what.toStdString() << "\n"
+                                        << validate.out.toStdString() << validate.err.toStdString();
+    }
+
+    QString id, launchable;
+    QStringList mediaTypes, binaries, images;
+    int captions = 0, screenshots = 0;
+    bool rated = false;
+    QFile file(installedCopy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = xml.name();
+        const bool untranslated = xml.attributes().value(QStringLiteral("xml:lang")).isEmpty();
+        if (name == QStringLiteral("id"))
+            id = xml.readElementText();
+        else if (name == QStringLiteral("launchable"))
+            launchable = xml.readElementText();
+        else if (name == QStringLiteral("mediatype"))
+            mediaTypes << xml.readElementText();
+        else if (name == QStringLiteral("binary"))
+            binaries << xml.readElementText();
+        else if (name == QStringLiteral("screenshot"))
+            ++screenshots;
+        else if (name == QStringLiteral("caption") && untranslated && !xml.readElementText().isEmpty())
+            ++captions;
+        else if (name == QStringLiteral("image"))
+            images << xml.readElementText();
+        else if (name == QStringLiteral("content_rating"))
+            rated = xml.attributes().value(QStringLiteral("type")).startsWith(QStringLiteral("oars-"));
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(id + QStringLiteral(".metainfo.xml"), QFileInfo(installedCopy).fileName());
+    EXPECT_TRUE(QFileInfo(installed(QStringLiteral("share/applications/") + launchable)).isFile())
+        << "the launchable " << launchable.toStdString() << " is not installed";
+    EXPECT_TRUE(rated) << "no content rating";
+
+    QStringList claimed = desktopEntry(installed(QStringLiteral("share/applications/songrack.desktop")))
+                              .value(QStringLiteral("MimeType"))
+                              .split(u';', Qt::SkipEmptyParts);
+    claimed.sort();
+    mediaTypes.sort();
+    EXPECT_EQ(mediaTypes, claimed);
+    binaries.sort();
+    EXPECT_EQ(binaries, (QStringList{QStringLiteral("songrack"), QStringLiteral("songrack-mklist")}));
+    for (const QString& binary : binaries)
+        EXPECT_TRUE(QFileInfo(installed(QStringLiteral("bin/") + binary)).isExecutable()) << binary.toStdString();
+
+    EXPECT_EQ(captions, screenshots) << "a screenshot without a caption";
+    EXPECT_EQ(images.size(), screenshots);
+    for (const QString& image : images)
+        EXPECT_TRUE(QFileInfo::exists(sourceDir() + QStringLiteral("/docs/") + QFileInfo(image).fileName()))
+            << image.toStdString() << " is none of the pictures in docs/";
+}
+
 // The informational options need no display and no song list: they answer on
 // standard output and end with status 0, from the build folder and through
 // the installed links alike.

@@ -44,6 +44,7 @@ public:
         return hasTitleBar(window) ? withTitleBar : withoutTitleBar;
     }
     void startMove(QWidget*) override { ++moves; }
+    bool offersAlwaysOnTop(QWidget*) override { return offersAbove; }
 
     bool hasTitleBar(QWidget* window) { return (styleOf(window) & std::int32_t(win::WS_CAPTION)) != 0; }
     bool isTopmost(QWidget* window) const { return topmost.value(window, false); }
@@ -51,6 +52,8 @@ public:
     // The frame of the machine this was measured on: openbox's default theme.
     QMargins withTitleBar { 1, 20, 1, 4 };
     QMargins withoutTitleBar { 0, 0, 0, 0 };
+    // Whether the desktop names the above state among those it supports.
+    bool offersAbove = true;
     std::int32_t posResult = 1;
     QHash<QWidget*, std::int32_t> styles;
     QHash<QWidget*, bool> topmost;

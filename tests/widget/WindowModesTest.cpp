@@ -50,6 +50,62 @@ TEST(WindowModes, EveryOrderOfSwitchingGivesTheSizeOfTheTable)
     } while (std::next_permutation(order.begin(), order.end()));
 }
 
+// Whatever frame a desktop draws, every state's client area holds the
+// controls that state shows: a title bar taller than the one the outer sizes
+// leave room for makes the window taller, never the client area smaller.
+TEST(WindowModes, EveryStateHoldsItsControlsWhateverFrameTheDesktopDraws)
+{
+    const struct {
+        const char* desktop;
+        QMargins withTitleBar, withoutTitleBar;
+        QSize growth; // beyond the table's outer size while the title bar is shown
+    } desktops[] = {
+        { "openbox", { 1, 20, 1, 4 }, { 0, 0, 0, 0 }, { 0, 0 } },
+        { "a 37-pixel title bar", { 0, 37, 0, 0 }, { 0, 0, 0, 0 }, { 0, 12 } },
+        // The extents of the old style are still reported without the title bar.
+        { "a 37-pixel title bar, kept when it goes", { 0, 37, 0, 0 }, { 0, 37, 0, 0 }, { 0, 12 } },
+        { "thick borders", { 6, 30, 6, 8 }, { 4, 4, 4, 4 }, { 10, 13 } },
+    };
+    for (const auto& d : desktops) {
+        for (int mask = 0; mask < 8; ++mask) {
+            const bool player = mask & 1, list = mask & 2, noTitle = mask & 4;
+            SCOPED_TRACE(std::string(d.desktop) + (player ? ", player panel" : "") + (list ? ", list panel" : "")
+                         + (noTitle ? ", no title bar" : ""));
+            MainWindowHarness h;
+            h.windowManager.withTitleBar = d.withTitleBar;
+            h.windowManager.withoutTitleBar = d.withoutTitleBar;
+            ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
+            const MainWindowControls& c = h.w().ui();
+            if (player)
+                flip(h.w(), PlayerButton);
+            if (list)
+                flip(h.w(), ListButton);
+            if (noTitle)
+                flip(h.w(), TitleBar);
+
+            // The controls the state shows: the two rows, the tool row at the
+            // foot of the player panel, the list to the right.
+            QList<QWidget*> shown = { c.listPanelButton, c.loopButton, c.songCountLabel, c.playerPanelButton };
+            if (player)
+                shown << c.colourButton << c.minimiseButton << c.openListButton << c.levelField;
+            if (list)
+                shown << c.songList;
+            int lowest = 0, rightmost = 0;
+            for (QWidget* control : shown) {
+                lowest = std::max(lowest, control->geometry().bottom() + 1);
+                rightmost = std::max(rightmost, control->geometry().right() + 1);
+            }
+            EXPECT_GE(h.w().height(), lowest);
+            EXPECT_GE(h.w().width(), rightmost);
+
+            if (!noTitle) {
+                const QSize table(qRound(h.w().outerWidthTwips() / 15.0), qRound(h.w().outerHeightTwips() / 15.0));
+                EXPECT_EQ(outerPixels(h), table + d.growth);
+            }
+        }
+    }
+}
+
 TEST(WindowModes, FoldingOutAndInAgainReturnsToTheEarlierSize)
 {
     MainWindowHarness h;
@@ -147,6 +203,39 @@ TEST(WindowModes, AlwaysOnTopGoesInAndOutOfTheTopmostBand)
     EXPECT_EQ(h.windowManager.posCalls.last().flags, 0x0043u);
     h.w().ui().alwaysOnTopItem->trigger();
     EXPECT_FALSE(h.w().ui().alwaysOnTopItem->isChecked());
+    EXPECT_FALSE(h.windowManager.isTopmost(&h.w()));
+}
+
+// A desktop without an above state would ignore the request: the item is
+// neither ticked nor offered, and says why. The window manager is asked again
+// each time the menu opens.
+TEST(WindowModes, AlwaysOnTopIsDisabledWhereTheDesktopDoesNotOfferIt)
+{
+    MainWindowHarness h;
+    h.windowManager.offersAbove = false;
+    ASSERT_EQ(h.startWith(ListFixture::numbered(2)), std::nullopt);
+    QAction* item = h.w().ui().alwaysOnTopItem;
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(item->toolTip(), QStringLiteral("このデスクトップはウィンドウを常に手前に表示できません"));
+    item->trigger();
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(h.windowManager.isTopmost(&h.w()));
+
+    // Another window manager that offers it: the item comes back.
+    h.windowManager.offersAbove = true;
+    emit h.w().ui().contextMenu->aboutToShow();
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->toolTip(), item->text());
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(h.windowManager.isTopmost(&h.w()));
+
+    // And one that does not, while the window is above the others.
+    h.windowManager.offersAbove = false;
+    emit h.w().ui().contextMenu->aboutToShow();
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_FALSE(item->isChecked());
     EXPECT_FALSE(h.windowManager.isTopmost(&h.w()));
 }
 
