@@ -2,6 +2,50 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>FileRenderer</name>
+    <message>
+        <source>%1: the file name must end in .wav, .flac or .ogg</source>
+        <translation>%1: the file name must end in .wav, .flac or .ogg</translation>
+    </message>
+</context>
+<context>
+    <name>PulseOutput</name>
+    <message>
+        <source>the sound server&apos;s library cannot start</source>
+        <translation>the sound server&apos;s library cannot start</translation>
+    </message>
+    <message>
+        <source>no sound server</source>
+        <translation>no sound server</translation>
+    </message>
+</context>
+<context>
+    <name>SoundBank</name>
+    <message>
+        <source>no such file</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
+        <source>holds no sound</source>
+        <translation>holds no sound</translation>
+    </message>
+    <message>
+        <source>left out: the decoded sounds would take more than %1 MB</source>
+        <translation>left out: the decoded sounds would take more than %1 MB</translation>
+    </message>
+</context>
+<context>
+    <name>chartplay</name>
+    <message>
+        <source>No sound: %1</source>
+        <translation>No sound: %1</translation>
+    </message>
+    <message>
+        <source>Sounds that could not be played: %1</source>
+        <translation>Sounds that could not be played: %1</translation>
+    </message>
+</context>
+<context>
     <name>chartplay::PlayWindow</name>
     <message>
         <source>BPM %1</source>
@@ -10,6 +54,10 @@
     <message>
         <source>LEVEL %1</source>
         <translation>LEVEL %1</translation>
+    </message>
+    <message>
+        <source>What could not be played of this song</source>
+        <translation>What could not be played of this song</translation>
     </message>
 </context>
 <context>
@@ -149,6 +197,26 @@ Ctrl+C, SIGTERM and SIGHUP tell the player to quit and end Songrack, as closing 
         <translation>%1 records written to %2</translation>
     </message>
     <message>
+        <source>no --remap holds %1</source>
+        <translation>no --remap holds %1</translation>
+    </message>
+    <message>
+        <source>%1 has no drive letter and no --remap holds it</source>
+        <translation>%1 has no drive letter and no --remap holds it</translation>
+    </message>
+    <message>
+        <source>warning: record %1: %2; kept as it was</source>
+        <translation>warning: record %1: %2; kept as it was</translation>
+    </message>
+    <message>
+        <source>%1 takes one song list to convert</source>
+        <translation>%1 takes one song list to convert</translation>
+    </message>
+    <message>
+        <source>%1 is on drive %2:, whose folder cannot be used: %3</source>
+        <translation>%1 is on drive %2:, whose folder cannot be used: %3</translation>
+    </message>
+    <message>
         <source>Usage: songrack-mklist [--force] -o OUT.spq FOLDER...
        songrack-mklist [--force] --from-description DESCRIPTION -o OUT.spq
        songrack-mklist [--force] --remap WINDOWS=LINUX [--remap ...] -o OUT.spq LIST
@@ -185,6 +253,8 @@ From charts: rank = 3 - #RANK (#RANK 4 gives 0, none gives 4); MIDI and BMP
 flags are 0 when the chart names no such file, 1 when every file it names
 exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is
 left out with a warning; a list holds at most 999 records.
+To hear a chart without a window, or keep it as a sound file: chartplay.exe
+--render OUT.wav|.flac|.ogg CHART.
 </source>
         <translation>Usage: songrack-mklist [--force] -o OUT.spq FOLDER...
        songrack-mklist [--force] --from-description DESCRIPTION -o OUT.spq
@@ -222,27 +292,9 @@ From charts: rank = 3 - #RANK (#RANK 4 gives 0, none gives 4); MIDI and BMP
 flags are 0 when the chart names no such file, 1 when every file it names
 exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is
 left out with a warning; a list holds at most 999 records.
+To hear a chart without a window, or keep it as a sound file: chartplay.exe
+--render OUT.wav|.flac|.ogg CHART.
 </translation>
-    </message>
-    <message>
-        <source>no --remap holds %1</source>
-        <translation>no --remap holds %1</translation>
-    </message>
-    <message>
-        <source>%1 has no drive letter and no --remap holds it</source>
-        <translation>%1 has no drive letter and no --remap holds it</translation>
-    </message>
-    <message>
-        <source>warning: record %1: %2; kept as it was</source>
-        <translation>warning: record %1: %2; kept as it was</translation>
-    </message>
-    <message>
-        <source>%1 takes one song list to convert</source>
-        <translation>%1 takes one song list to convert</translation>
-    </message>
-    <message>
-        <source>%1 is on drive %2:, whose folder cannot be used: %3</source>
-        <translation>%1 is on drive %2:, whose folder cannot be used: %3</translation>
     </message>
 </context>
 <context>

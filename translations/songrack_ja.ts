@@ -2,6 +2,50 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP" sourcelanguage="en">
 <context>
+    <name>FileRenderer</name>
+    <message>
+        <source>%1: the file name must end in .wav, .flac or .ogg</source>
+        <translation>%1: ファイル名は .wav、.flac、.ogg のどれかで終わる必要があります</translation>
+    </message>
+</context>
+<context>
+    <name>PulseOutput</name>
+    <message>
+        <source>the sound server&apos;s library cannot start</source>
+        <translation>サウンドサーバーのライブラリを開始できません</translation>
+    </message>
+    <message>
+        <source>no sound server</source>
+        <translation>サウンドサーバーがありません</translation>
+    </message>
+</context>
+<context>
+    <name>SoundBank</name>
+    <message>
+        <source>no such file</source>
+        <translation>ファイルがありません</translation>
+    </message>
+    <message>
+        <source>holds no sound</source>
+        <translation>音が入っていません</translation>
+    </message>
+    <message>
+        <source>left out: the decoded sounds would take more than %1 MB</source>
+        <translation>省きました: デコードした音が %1 MB を超えます</translation>
+    </message>
+</context>
+<context>
+    <name>chartplay</name>
+    <message>
+        <source>No sound: %1</source>
+        <translation>音なし: %1</translation>
+    </message>
+    <message>
+        <source>Sounds that could not be played: %1</source>
+        <translation>再生できなかった音: %1</translation>
+    </message>
+</context>
+<context>
     <name>chartplay::PlayWindow</name>
     <message>
         <source>BPM %1</source>
@@ -10,6 +54,10 @@
     <message>
         <source>LEVEL %1</source>
         <translation>レベル %1</translation>
+    </message>
+    <message>
+        <source>What could not be played of this song</source>
+        <translation>この曲で再生できなかったもの</translation>
     </message>
 </context>
 <context>
@@ -149,6 +197,26 @@ Ctrl+C、SIGTERM、SIGHUP を受けると、ウィンドウを閉じたときと
         <translation>%1 レコードを %2 に書き出しました</translation>
     </message>
     <message>
+        <source>no --remap holds %1</source>
+        <translation>%1 はどの --remap にも含まれません</translation>
+    </message>
+    <message>
+        <source>%1 has no drive letter and no --remap holds it</source>
+        <translation>%1 にはドライブ文字がなく、どの --remap にも含まれません</translation>
+    </message>
+    <message>
+        <source>warning: record %1: %2; kept as it was</source>
+        <translation>警告: レコード %1: %2。元のままにしました</translation>
+    </message>
+    <message>
+        <source>%1 takes one song list to convert</source>
+        <translation>%1 に渡せるのは変換するソングリスト一つだけです</translation>
+    </message>
+    <message>
+        <source>%1 is on drive %2:, whose folder cannot be used: %3</source>
+        <translation>%1 はドライブ %2: にありますが、そのフォルダーは使えません: %3</translation>
+    </message>
+    <message>
         <source>Usage: songrack-mklist [--force] -o OUT.spq FOLDER...
        songrack-mklist [--force] --from-description DESCRIPTION -o OUT.spq
        songrack-mklist [--force] --remap WINDOWS=LINUX [--remap ...] -o OUT.spq LIST
@@ -185,6 +253,8 @@ From charts: rank = 3 - #RANK (#RANK 4 gives 0, none gives 4); MIDI and BMP
 flags are 0 when the chart names no such file, 1 when every file it names
 exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is
 left out with a warning; a list holds at most 999 records.
+To hear a chart without a window, or keep it as a sound file: chartplay.exe
+--render OUT.wav|.flac|.ogg CHART.
 </source>
         <translation>使い方: songrack-mklist [--force] -o OUT.spq フォルダー...
         songrack-mklist [--force] --from-description 記述ファイル -o OUT.spq
@@ -223,27 +293,9 @@ left out with a warning; a list holds at most 999 records.
 フラグは、譜面がそのファイルを挙げていなければ 0、挙げたファイルがすべてあれば 1、
 一つでも欠けていれば 2。パスが 100 バイトに収まらない譜面は警告を出して外します。
 リストに入るのは 999 レコードまでです。
+チャートをウィンドウなしで聞くには、または音のファイルにするには: chartplay.exe
+--render OUT.wav|.flac|.ogg CHART
 </translation>
-    </message>
-    <message>
-        <source>no --remap holds %1</source>
-        <translation>%1 はどの --remap にも含まれません</translation>
-    </message>
-    <message>
-        <source>%1 has no drive letter and no --remap holds it</source>
-        <translation>%1 にはドライブ文字がなく、どの --remap にも含まれません</translation>
-    </message>
-    <message>
-        <source>warning: record %1: %2; kept as it was</source>
-        <translation>警告: レコード %1: %2。元のままにしました</translation>
-    </message>
-    <message>
-        <source>%1 takes one song list to convert</source>
-        <translation>%1 に渡せるのは変換するソングリスト一つだけです</translation>
-    </message>
-    <message>
-        <source>%1 is on drive %2:, whose folder cannot be used: %3</source>
-        <translation>%1 はドライブ %2: にありますが、そのフォルダーは使えません: %3</translation>
     </message>
 </context>
 <context>

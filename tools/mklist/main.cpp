@@ -58,7 +58,9 @@ const char* const Usage = QT_TRANSLATE_NOOP("songrack-mklist",
     "From charts: rank = 3 - #RANK (#RANK 4 gives 0, none gives 4); MIDI and BMP\n"
     "flags are 0 when the chart names no such file, 1 when every file it names\n"
     "exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is\n"
-    "left out with a warning; a list holds at most 999 records.\n");
+    "left out with a warning; a list holds at most 999 records.\n"
+    "To hear a chart without a window, or keep it as a sound file: chartplay.exe\n"
+    "--render OUT.wav|.flac|.ogg CHART.\n");
 
 void printErr(const QString& text)
 {
