@@ -20,6 +20,58 @@ struct SndFileCloser {
 // huge file does not hold a quit up.
 constexpr sf_count_t ChunkFrames = 1 << 16;
 
+// Each decoding thread keeps its resampler for the next file of the same
+// rate: making one designs its filter, which took longer than resampling a
+// short keysound.
+struct Resampler {
+    double inRate = 0;
+    double outRate = 0;
+    soxr_t soxr = nullptr;
+    ~Resampler()
+    {
+        if (soxr)
+            soxr_delete(soxr);
+    }
+};
+thread_local Resampler resampler;
+
+QString resample(double inRate, double outRate, const float* in, size_t inFrames, float* out, size_t outFrames,
+                 size_t* done)
+{
+    if (!resampler.soxr || resampler.inRate != inRate || resampler.outRate != outRate) {
+        if (resampler.soxr)
+            soxr_delete(resampler.soxr);
+        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+        soxr_error_t error = nullptr;
+        resampler.soxr = soxr_create(inRate, outRate, 2, &error, &io, &quality, nullptr);
+        if (error || !resampler.soxr) {
+            resampler.soxr = nullptr;
+            return QString::fromLocal8Bit(error ? error : "soxr");
+        }
+        resampler.inRate = inRate;
+        resampler.outRate = outRate;
+    } else {
+        soxr_clear(resampler.soxr);
+    }
+    size_t used = 0, made = 0;
+    if (soxr_error_t error = soxr_process(resampler.soxr, in, inFrames, &used, out, outFrames, &made))
+        return QString::fromLocal8Bit(error);
+    // The end of the input: what the filter still holds.
+    for (;;) {
+        size_t tail = 0;
+        if (made >= outFrames)
+            break;
+        if (soxr_error_t error = soxr_process(resampler.soxr, nullptr, 0, nullptr, out + made * 2, outFrames - made, &tail))
+            return QString::fromLocal8Bit(error);
+        if (tail == 0)
+            break;
+        made += tail;
+    }
+    *done = made;
+    return {};
+}
+
 } // namespace
 
 SoundBank::SoundBank(int outputRate, int threads, std::int64_t capBytes)
@@ -166,13 +218,11 @@ void SoundBank::decode(const Request& request)
     } else {
         sound->samples.resize(size_t(outFrames) * 2);
         size_t done = 0;
-        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-        const soxr_error_t error = soxr_oneshot(info.samplerate, rate_, 2, stereo.data(), size_t(got), nullptr,
-                                                sound->samples.data(), size_t(outFrames), &done, &io, &quality, nullptr);
-        if (error) {
+        if (const QString error = resample(info.samplerate, rate_, stereo.data(), size_t(got), sound->samples.data(),
+                                           size_t(outFrames), &done);
+            !error.isEmpty()) {
             bytes_.fetch_sub(wanted);
-            leaveOut(request, QString::fromLocal8Bit(error));
+            leaveOut(request, error);
             return;
         }
         sound->frames = std::int64_t(done);
