@@ -40,6 +40,8 @@ public:
     int leftOutCount() const { return sound_ ? sound_->leftOutCount() : 0; }
     QStringList problems() const { return sound_ ? sound_->bank().problems() : QStringList(); }
     bool failed() const { return output_.failed(); }
+    bool decodingDone() const { return sound_ && sound_->bank().done(); }
+    std::int64_t decodedBytes() const { return sound_ ? sound_->bank().decodedBytes() : 0; }
     int underruns() const { return output_.underruns(); }
 
 private:

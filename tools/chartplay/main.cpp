@@ -291,6 +291,8 @@ int runPlay(char** argv, const Options& options)
         window = nullptr;
         syncWithDisplay();
         // Before the answer: the next player's sound must not meet this one's.
+        if (sound.underruns() > 0)
+            EventLog::write("underruns", QByteArray::number(sound.underruns()));
         sound.stop();
         server.releaseAnswered();
         QCoreApplication::exit(0);
@@ -328,11 +330,16 @@ int runPlay(char** argv, const Options& options)
         sinceStart.start();
         int leftOut = 0;
         bool firstSoundLogged = false;
+        bool decodedLogged = false;
         watch.setInterval(20);
         QObject::connect(&watch, &QTimer::timeout, &app, [&, sinceStart] {
             if (!firstSoundLogged && sound.firstSoundMs() >= 0) {
                 firstSoundLogged = true;
                 EventLog::write("first-sound", QByteArray::number(sound.firstSoundMs(), 'f', 3));
+            }
+            if (!decodedLogged && sound.decodingDone()) {
+                decodedLogged = true;
+                EventLog::write("decoded", QByteArray::number(static_cast<qlonglong>(sound.decodedBytes())));
             }
             if (const int n = sound.leftOutCount(); n != leftOut && window) {
                 const QStringList problems = sound.problems();
