@@ -18,6 +18,10 @@
         <source>no sound server</source>
         <translation>no sound server</translation>
     </message>
+    <message>
+        <source>the sound server does not answer</source>
+        <translation>the sound server does not answer</translation>
+    </message>
 </context>
 <context>
     <name>SoundBank</name>

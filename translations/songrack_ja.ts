@@ -18,6 +18,10 @@
         <source>no sound server</source>
         <translation>サウンドサーバーがありません</translation>
     </message>
+    <message>
+        <source>the sound server does not answer</source>
+        <translation>サウンドサーバーが応答しません</translation>
+    </message>
 </context>
 <context>
     <name>SoundBank</name>

@@ -12,6 +12,10 @@ namespace {
 
 constexpr int BytesPerFrame = 2 * sizeof(float);
 
+// A server that takes the connection but never answers must not keep the
+// song from starting: past this, the song plays in silence.
+constexpr pa_usec_t AnswerWaitUsec = 2 * PA_USEC_PER_SEC;
+
 QString reasonOf(pa_context* context)
 {
     return QString::fromLocal8Bit(pa_strerror(pa_context_errno(context)));
@@ -70,6 +74,24 @@ void PulseOutput::streamUnderflow(pa_stream*, void* self)
     static_cast<PulseOutput*>(self)->underruns_.fetch_add(1, std::memory_order_relaxed);
 }
 
+void PulseOutput::armDeadline()
+{
+    late_ = false;
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    if (deadline_)
+        api->time_free(deadline_);
+    timeval when{};
+    pa_timeval_add(pa_gettimeofday(&when), AnswerWaitUsec);
+    deadline_ = api->time_new(
+        api, &when,
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+            auto* out = static_cast<PulseOutput*>(self);
+            out->late_ = true;
+            pa_threaded_mainloop_signal(out->loop_, 0);
+        },
+        this);
+}
+
 QString PulseOutput::connect(const char* applicationName)
 {
     loop_ = pa_threaded_mainloop_new();
@@ -83,6 +105,7 @@ QString PulseOutput::connect(const char* applicationName)
         return reason;
     }
     pa_threaded_mainloop_lock(loop_);
+    armDeadline();
     if (pa_threaded_mainloop_start(loop_) < 0) {
         pa_threaded_mainloop_unlock(loop_);
         close();
@@ -92,8 +115,9 @@ QString PulseOutput::connect(const char* applicationName)
         const pa_context_state_t state = pa_context_get_state(context_);
         if (state == PA_CONTEXT_READY)
             break;
-        if (!PA_CONTEXT_IS_GOOD(state)) {
-            const QString reason = reasonOf(context_);
+        if (!PA_CONTEXT_IS_GOOD(state) || late_) {
+            const QString reason = late_ ? QCoreApplication::translate("PulseOutput", "the sound server does not answer")
+                                         : reasonOf(context_);
             pa_threaded_mainloop_unlock(loop_);
             close();
             return reason;
@@ -116,7 +140,7 @@ QString PulseOutput::connect(const char* applicationName)
             pa_threaded_mainloop_signal(a->out->loop_, 0);
         },
         &ask);
-    while (op && !answered && pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+    while (op && !answered && !late_ && pa_operation_get_state(op) == PA_OPERATION_RUNNING)
         pa_threaded_mainloop_wait(loop_);
     if (op)
         pa_operation_unref(op);
@@ -153,12 +177,14 @@ QString PulseOutput::start(int rate, Fill fill, int bufferMs)
         pa_threaded_mainloop_unlock(loop_);
         return reason;
     }
+    armDeadline();
     for (;;) {
         const pa_stream_state_t state = pa_stream_get_state(stream_);
         if (state == PA_STREAM_READY)
             break;
-        if (!PA_STREAM_IS_GOOD(state)) {
-            const QString reason = reasonOf(context_);
+        if (!PA_STREAM_IS_GOOD(state) || late_) {
+            const QString reason = late_ ? QCoreApplication::translate("PulseOutput", "the sound server does not answer")
+                                         : reasonOf(context_);
             pa_threaded_mainloop_unlock(loop_);
             return reason;
         }
@@ -212,6 +238,10 @@ void PulseOutput::close()
     if (!loop_)
         return;
     pa_threaded_mainloop_lock(loop_);
+    if (deadline_) {
+        pa_threaded_mainloop_get_api(loop_)->time_free(deadline_);
+        deadline_ = nullptr;
+    }
     if (stream_) {
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
         pa_stream_set_state_callback(stream_, nullptr, nullptr);

@@ -8,6 +8,7 @@
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
+struct pa_time_event;
 
 namespace songrack {
 
@@ -50,6 +51,8 @@ public:
     void close();
 
 private:
+    // Sets late_ after a while: the waits for the server give up then.
+    void armDeadline();
     static void contextState(pa_context* context, void* self);
     static void streamState(pa_stream* stream, void* self);
     static void streamWrite(pa_stream* stream, size_t bytes, void* self);
@@ -59,6 +62,8 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     Fill fill_;
+    pa_time_event* deadline_ = nullptr;
+    bool late_ = false; // under the loop's lock
     int serverRate_ = 44100;
     std::atomic<bool> failed_{false};
     std::atomic<int> underruns_{0};
