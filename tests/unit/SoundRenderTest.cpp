@@ -245,3 +245,26 @@ TEST(SoundRender, ALimiterRoundsOffDenseMomentsBelowFullScale)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SoundBank, LeavesOutWhatWouldPassTheMemoryCapAndSaysSo)
+{
+    QTemporaryDir dir;
+    writeFile(dir.path(), {"short.wav", 440, 0.5});
+    writeFile(dir.path(), {"long.wav", 440, 2.0});
+    // Room for half a second of stereo float at 44.1 kHz, and a little more.
+    SoundBank bank(Rate, 1, std::int64_t(0.6 * Rate) * 2 * 4);
+    bank.decodeAll({{1, dir.filePath(QStringLiteral("short.wav")), QStringLiteral("short.wav")},
+                    {2, dir.filePath(QStringLiteral("long.wav")), QStringLiteral("long.wav")}});
+    ASSERT_NE(bank.sound(1), nullptr);
+    EXPECT_NEAR(double(bank.sound(1)->frames) / Rate, 0.5, 0.01);
+    EXPECT_EQ(bank.sound(2), nullptr);
+    EXPECT_TRUE(bank.ready(2));
+    EXPECT_EQ(bank.leftOutCount(), 1);
+    ASSERT_EQ(bank.problems().size(), 1);
+    EXPECT_TRUE(bank.problems()[0].startsWith(QStringLiteral("long.wav: "))) << bank.problems()[0].toStdString();
+    EXPECT_LE(bank.decodedBytes(), std::int64_t(0.6 * Rate) * 2 * 4);
+}
+
+} // namespace
