@@ -297,7 +297,7 @@ To hear a chart without a window, or keep it as a sound file: chartplay.exe
 フラグは、譜面がそのファイルを挙げていなければ 0、挙げたファイルがすべてあれば 1、
 一つでも欠けていれば 2。パスが 100 バイトに収まらない譜面は警告を出して外します。
 リストに入るのは 999 レコードまでです。
-チャートをウィンドウなしで聞くには、または音のファイルにするには: chartplay.exe
+譜面をウィンドウなしで聞くには、または音声ファイルにするには: chartplay.exe
 --render OUT.wav|.flac|.ogg CHART
 </translation>
     </message>
