@@ -179,9 +179,10 @@ void SoundBank::decode(const Request& request)
     auto sound = std::make_unique<Sound>();
     const bool sameRate = info.samplerate == rate_;
     // Stereo at the file's rate; read straight into place when no resampling follows.
-    std::vector<float> stereo;
-    std::vector<float>& target = sameRate ? sound->samples : stereo;
-    target.resize(size_t(info.frames) * 2);
+    std::unique_ptr<float[]> stereo(new float[size_t(info.frames) * 2]);
+    if (sameRate)
+        sound->samples = std::move(stereo);
+    float* const target = sameRate ? sound->samples.get() : stereo.get();
     std::vector<float> chunk(info.channels == 2 ? 0 : size_t(ChunkFrames) * size_t(info.channels));
     sf_count_t got = 0;
     while (got < info.frames) {
@@ -193,10 +194,10 @@ void SoundBank::decode(const Request& request)
         const sf_count_t want = std::min(ChunkFrames, info.frames - got);
         sf_count_t n;
         if (info.channels == 2) {
-            n = sf_readf_float(file.get(), target.data() + got * 2, want);
+            n = sf_readf_float(file.get(), target + got * 2, want);
         } else {
             n = sf_readf_float(file.get(), chunk.data(), want);
-            float* out = target.data() + got * 2;
+            float* out = target + got * 2;
             const int c = info.channels;
             for (sf_count_t f = 0; f < n; ++f) {
                 // Mono plays on both sides; of more channels, the first two.
@@ -216,9 +217,9 @@ void SoundBank::decode(const Request& request)
     if (sameRate) {
         sound->frames = got;
     } else {
-        sound->samples.resize(size_t(outFrames) * 2);
+        sound->samples.reset(new float[size_t(outFrames) * 2]);
         size_t done = 0;
-        if (const QString error = resample(info.samplerate, rate_, stereo.data(), size_t(got), sound->samples.data(),
+        if (const QString error = resample(info.samplerate, rate_, stereo.get(), size_t(got), sound->samples.get(),
                                            size_t(outFrames), &done);
             !error.isEmpty()) {
             bytes_.fetch_sub(wanted);

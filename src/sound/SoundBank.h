@@ -32,7 +32,9 @@ public:
     static constexpr std::int64_t DefaultCapBytes = std::int64_t(1) << 30;
 
     struct Sound {
-        std::vector<float> samples; // stereo, interleaved
+        // Stereo, interleaved. Not a vector: filling hundreds of megabytes
+        // with zeros only to overwrite them took a tenth of the decoding.
+        std::unique_ptr<float[]> samples;
         std::int64_t frames = 0;
     };
     struct Request {

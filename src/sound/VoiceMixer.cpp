@@ -61,7 +61,7 @@ void VoiceMixer::startVoice(int sound, std::int64_t frame)
             voiceOfSound_[size_t(v.sound)] = -1;
         --activeVoices_;
     }
-    v = Voice{s->samples.data(), s->frames, 0, sound, 1.0f, 0.0f};
+    v = Voice{s->samples.get(), s->frames, 0, sound, 1.0f, 0.0f};
     lastSoundEnd_ = std::max(lastSoundEnd_, frame + s->frames);
     voiceOfSound_[size_t(sound)] = slot;
     ++activeVoices_;
