@@ -205,14 +205,17 @@ int runPlay(char** argv, const Options& options)
     // The sound server and the decoding start at once, while the running
     // player is asked to go and the window is made.
     songrack::SongPlayback sound(chart, QFileInfo(chartPath).absolutePath());
-    QString silence; // why the song plays without sound
+    // Why the song plays without sound; said on standard error at once, and
+    // in the window's status line once the catalogues are in.
+    QString silence;
+    const auto sayWhySilent = [&silence] {
+        complain(QStringLiteral("No sound: %1").arg(silence));
+        EventLog::write("silent", silence);
+    };
     if (sound.hasSounds()) {
         silence = sound.prepare();
-        if (!silence.isEmpty()) {
-            silence = QCoreApplication::translate("chartplay", "No sound: %1").arg(silence);
-            complain(silence);
-            EventLog::write("silent", silence);
-        }
+        if (!silence.isEmpty())
+            sayWhySilent();
     }
 
     error = checkDisplay();
@@ -309,16 +312,15 @@ int runPlay(char** argv, const Options& options)
 
     const bool audible = sound.hasSounds() && silence.isEmpty();
     if (audible) {
-        if (const QString error = sound.start(); !error.isEmpty()) {
-            silence = QCoreApplication::translate("chartplay", "No sound: %1").arg(error);
-            complain(silence);
-            EventLog::write("silent", silence);
-        }
+        silence = sound.start();
+        if (!silence.isEmpty())
+            sayWhySilent();
     }
     const bool heard = audible && silence.isEmpty();
     if (heard)
         window->setSongClock([&sound] { return sound.heardSeconds(); });
-    window->setStatus(silence);
+    if (!silence.isEmpty())
+        window->setStatus(QCoreApplication::translate("chartplay", "No sound: %1").arg(silence));
 
     window->show();
     window->startSong();
