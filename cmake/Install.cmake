@@ -57,7 +57,8 @@ foreach(_songrack_size 32 48 64 128)
 endforeach()
 
 # The Debian package. Depends comes from dpkg-shlibdeps on the three programs
-# (Qt, xcb, the C++ run-time), plus the two libraries the program opens on
+# (Qt, xcb, the C++ run-time, and the player's libsndfile, libsoxr and
+# libpulse), plus the two libraries the program opens on
 # first use rather than linking (ALSA for the knob, XInput for its drag);
 # what it loads beyond that is recommended: a Japanese font for the captions,
 # and ALSA's plugins, through which the volume knob reaches a PulseAudio or

@@ -20,6 +20,7 @@ run_packages=(
   libxcb1-dev libxcb-xinput-dev
   libasound2-dev
   libpng-dev           # the window's icons are read without the toolkit's image plugins
+  libsndfile1-dev libsoxr-dev libpulse-dev  # the player's sound: decoding, resampling, output
   libasound2-plugins   # lets ALSA's default device reach a PulseAudio server
   fonts-ipafont        # the Japanese captions and the two named button fonts
 )

@@ -2,6 +2,54 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>FileRenderer</name>
+    <message>
+        <source>%1: the file name must end in .wav, .flac or .ogg</source>
+        <translation>%1: the file name must end in .wav, .flac or .ogg</translation>
+    </message>
+</context>
+<context>
+    <name>PulseOutput</name>
+    <message>
+        <source>the sound server&apos;s library cannot start</source>
+        <translation>the sound server&apos;s library cannot start</translation>
+    </message>
+    <message>
+        <source>the sound server does not answer</source>
+        <translation>the sound server does not answer</translation>
+    </message>
+    <message>
+        <source>no sound server</source>
+        <translation>no sound server</translation>
+    </message>
+</context>
+<context>
+    <name>SoundBank</name>
+    <message>
+        <source>no such file</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
+        <source>holds no sound</source>
+        <translation>holds no sound</translation>
+    </message>
+    <message>
+        <source>left out: the decoded sounds would take more than %1 MB</source>
+        <translation>left out: the decoded sounds would take more than %1 MB</translation>
+    </message>
+</context>
+<context>
+    <name>chartplay</name>
+    <message>
+        <source>No sound: %1</source>
+        <translation>No sound: %1</translation>
+    </message>
+    <message>
+        <source>Sounds that could not be played: %1</source>
+        <translation>Sounds that could not be played: %1</translation>
+    </message>
+</context>
+<context>
     <name>chartplay::BgaPictures</name>
     <message>
         <source>; and %1 more</source>
@@ -33,6 +81,10 @@
     <message>
         <source>LEVEL %1</source>
         <translation>LEVEL %1</translation>
+    </message>
+    <message>
+        <source>What could not be played of this song</source>
+        <translation>What could not be played of this song</translation>
     </message>
 </context>
 <context>
@@ -229,6 +281,8 @@ flags are 0 when the chart names no such file, 1 when every file it names
 exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is
 written relative to OUT&apos;s folder (with /) when that fits, and left out with a
 warning when it does not; a list holds at most 999 records.
+To hear a chart without a window, or keep it as a sound file: chartplay.exe
+--render OUT.wav|.flac|.ogg CHART.
 </source>
         <translation>Usage: songrack-mklist [--force] -o OUT.spq FOLDER...
        songrack-mklist [--force] --from-description DESCRIPTION -o OUT.spq
@@ -267,6 +321,8 @@ flags are 0 when the chart names no such file, 1 when every file it names
 exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is
 written relative to OUT&apos;s folder (with /) when that fits, and left out with a
 warning when it does not; a list holds at most 999 records.
+To hear a chart without a window, or keep it as a sound file: chartplay.exe
+--render OUT.wav|.flac|.ogg CHART.
 </translation>
     </message>
 </context>

@@ -2,6 +2,54 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP" sourcelanguage="en">
 <context>
+    <name>FileRenderer</name>
+    <message>
+        <source>%1: the file name must end in .wav, .flac or .ogg</source>
+        <translation>%1: ファイル名は .wav、.flac、.ogg のどれかで終わる必要があります</translation>
+    </message>
+</context>
+<context>
+    <name>PulseOutput</name>
+    <message>
+        <source>the sound server&apos;s library cannot start</source>
+        <translation>サウンドサーバーのライブラリを開始できません</translation>
+    </message>
+    <message>
+        <source>the sound server does not answer</source>
+        <translation>サウンドサーバーが応答しません</translation>
+    </message>
+    <message>
+        <source>no sound server</source>
+        <translation>サウンドサーバーがありません</translation>
+    </message>
+</context>
+<context>
+    <name>SoundBank</name>
+    <message>
+        <source>no such file</source>
+        <translation>ファイルがありません</translation>
+    </message>
+    <message>
+        <source>holds no sound</source>
+        <translation>音が入っていません</translation>
+    </message>
+    <message>
+        <source>left out: the decoded sounds would take more than %1 MB</source>
+        <translation>省きました: デコードした音が %1 MB を超えます</translation>
+    </message>
+</context>
+<context>
+    <name>chartplay</name>
+    <message>
+        <source>No sound: %1</source>
+        <translation>音なし: %1</translation>
+    </message>
+    <message>
+        <source>Sounds that could not be played: %1</source>
+        <translation>再生できなかった音: %1</translation>
+    </message>
+</context>
+<context>
     <name>chartplay::BgaPictures</name>
     <message>
         <source>; and %1 more</source>
@@ -33,6 +81,10 @@
     <message>
         <source>LEVEL %1</source>
         <translation>レベル %1</translation>
+    </message>
+    <message>
+        <source>What could not be played of this song</source>
+        <translation>この曲で再生できなかったもの</translation>
     </message>
 </context>
 <context>
@@ -229,6 +281,8 @@ flags are 0 when the chart names no such file, 1 when every file it names
 exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is
 written relative to OUT&apos;s folder (with /) when that fits, and left out with a
 warning when it does not; a list holds at most 999 records.
+To hear a chart without a window, or keep it as a sound file: chartplay.exe
+--render OUT.wav|.flac|.ogg CHART.
 </source>
         <translation>使い方: songrack-mklist [--force] -o OUT.spq フォルダー...
         songrack-mklist [--force] --from-description 記述ファイル -o OUT.spq
@@ -268,6 +322,8 @@ warning when it does not; a list holds at most 999 records.
 一つでも欠けていれば 2。パスが 100 バイトに収まらない譜面は、OUT のフォルダー
 からの相対パス (/ 区切り) が収まればそれで書き、それも収まらなければ警告を出して
 外します。リストに入るのは 999 レコードまでです。
+譜面をウィンドウなしで聞くには、または音声ファイルにするには: chartplay.exe
+--render OUT.wav|.flac|.ogg CHART
 </translation>
     </message>
 </context>

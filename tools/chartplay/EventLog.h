@@ -26,6 +26,11 @@ namespace chartplay {
 //   replacing <player pid>        asking the running player to end
 //   listening                     this player now takes requests
 //   shown <window title>          the PLAY window is on the screen
+//   silent <reason>               the song plays without sound, and why
+//   first-sound <ms>              when the song's first frame went to the
+//                                 sound server (the same clock as <ms>)
+//   decoded <bytes>               every sound of the song is decoded
+//   underruns <count>             the sound server ran dry this often
 //   ignored-quit <quit pid>       a quit started before this player, ignored
 //   end <how> [<pid>]             the song ended: finished (played to the
 //                                 end), closed (window closed by hand), quit

@@ -73,6 +73,13 @@ PlayWindow::PlayWindow(const songrack::ChartFile& chart, const QString& chartPat
     timeRow->addWidget(time_);
     outer->addLayout(timeRow);
 
+    status_ = new QLabel;
+    status_->setObjectName(QStringLiteral("StatusLine"));
+    status_->setWordWrap(true);
+    status_->setToolTip(tr("What could not be played of this song"));
+    status_->hide();
+    outer->addWidget(status_);
+
     if (showPicture || showScore) {
         auto* stageRow = new QHBoxLayout;
         if (showPicture) {
@@ -111,7 +118,16 @@ void PlayWindow::startSong()
 
 double PlayWindow::songSeconds() const
 {
-    return clock_.isValid() ? std::min(length_, clock_.nsecsElapsed() / 1e9) : 0.0;
+    if (!clock_.isValid())
+        return 0.0;
+    return std::min(length_, songClock_ ? songClock_() : clock_.nsecsElapsed() / 1e9);
+}
+
+void PlayWindow::setStatus(const QString& text)
+{
+    status_->setText(text);
+    status_->setAccessibleName(text);
+    status_->setVisible(!text.isEmpty());
 }
 
 void PlayWindow::tick()

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 
@@ -29,6 +31,11 @@ public:
     // (reading the stage picture).
     void startSong();
     double songSeconds() const;
+    // Where the song's time comes from when it has sound: the sound heard.
+    // Without one, the time since startSong().
+    void setSongClock(std::function<double()> clock) { songClock_ = std::move(clock); }
+    // A line under the song's details saying what went wrong with it; hidden when empty.
+    void setStatus(const QString& text);
 
     // Closes the window without counting it as closed by hand.
     void closeQuietly();
@@ -46,6 +53,8 @@ private:
 
     double length_;
     QElapsedTimer clock_;
+    std::function<double()> songClock_;
+    QLabel* status_ = nullptr;
     QTimer ticker_;
     QLabel* time_ = nullptr;
     QProgressBar* progress_ = nullptr;

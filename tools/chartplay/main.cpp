@@ -7,6 +7,9 @@
 //       "PLAY <title>" stays up for the chart's length. -a shows (+) or hides
 //       (-) the stage picture, -w the falling notes. The chart path is the
 //       last argument, taken as it stands.
+//   chartplay.exe --render OUT CHART
+//       Writes the chart's sound, as the player plays it, to OUT (ending in
+//       .wav, .flac or .ogg), faster than real time; shows no window.
 //
 // How players and quits find each other: PlayerSession.h. Event log for
 // tests (CHARTPLAY_LOG): EventLog.h.
@@ -18,9 +21,13 @@
 
 #include "platform/Translations.h"
 #include "chart/ChartFile.h"
+#include "sound/FileRenderer.h"
+#include "sound/SongPlayback.h"
 #include "songlist/SongRecord.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
@@ -38,11 +45,22 @@ using namespace chartplay;
 namespace {
 
 constexpr const char* UsageLine =
-    "usage: chartplay.exe -q | chartplay.exe -p -s -a+|-a- -w+|-w- CHART";
+    "usage: chartplay.exe -q | chartplay.exe -p -s -a+|-a- -w+|-w- CHART | chartplay.exe --render OUT CHART";
+constexpr const char* HelpText =
+    "usage: chartplay.exe -q\n"
+    "       chartplay.exe -p -s -a+|-a- -w+|-w- CHART\n"
+    "       chartplay.exe --render OUT CHART\n"
+    "\n"
+    "  -q                 end the running player\n"
+    "  -p -s CHART        play CHART in a window titled \"PLAY <title>\", with its sound;\n"
+    "                     -a+ shows the stage picture and the song's pictures, -w+ the falling notes\n"
+    "  --render OUT CHART write CHART's sound, as it plays, to OUT (.wav, .flac or .ogg),\n"
+    "                     faster than real time, without a window\n";
 constexpr int AnswerWaitMs = 3000;
 
 struct Options {
     bool quit = false;
+    QByteArray renderPath; // --render: the file to write
     bool picture = true;
     bool score = true;
     QByteArray chartPath;
@@ -58,6 +76,15 @@ std::optional<Options> parseArguments(int argc, char** argv, QString* error)
     Options o;
     if (argc == 2 && QByteArray(argv[1]) == "-q") {
         o.quit = true;
+        return o;
+    }
+    if (argc >= 2 && QByteArray(argv[1]) == "--render") {
+        if (argc != 4 || argv[2][0] == 0 || argv[3][0] == 0) {
+            *error = QStringLiteral("--render takes the file to write and the chart");
+            return std::nullopt;
+        }
+        o.renderPath = argv[2];
+        o.chartPath = argv[3];
         return o;
     }
     if (argc < 3) {
@@ -175,6 +202,22 @@ int runPlay(char** argv, const Options& options)
     }
     EventLog::write("length", QByteArray::number(chart.lengthSeconds(), 'f', 3));
 
+    // The sound server and the decoding start at once, while the running
+    // player is asked to go and the window is made.
+    songrack::SongPlayback sound(chart, QFileInfo(chartPath).absolutePath());
+    // Why the song plays without sound; said on standard error at once, and
+    // in the window's status line once the catalogues are in.
+    QString silence;
+    const auto sayWhySilent = [&silence] {
+        complain(QStringLiteral("No sound: %1").arg(silence));
+        EventLog::write("silent", silence);
+    };
+    if (sound.hasSounds()) {
+        silence = sound.prepare();
+        if (!silence.isEmpty())
+            sayWhySilent();
+    }
+
     error = checkDisplay();
     PlayerSession session;
     if (error.isEmpty())
@@ -250,6 +293,10 @@ int runPlay(char** argv, const Options& options)
         delete window;
         window = nullptr;
         syncWithDisplay();
+        // Before the answer: the next player's sound must not meet this one's.
+        if (sound.underruns() > 0)
+            EventLog::write("underruns", QByteArray::number(sound.underruns()));
+        sound.stop();
         server.releaseAnswered();
         QCoreApplication::exit(0);
     };
@@ -263,18 +310,82 @@ int runPlay(char** argv, const Options& options)
     QObject::connect(window, &PlayWindow::closedByUser, &app, [&] { later("closed", 0); });
     QObject::connect(window, &PlayWindow::shown, &app, [&] { EventLog::write("shown", window->windowTitle()); });
 
+    const bool audible = sound.hasSounds() && silence.isEmpty();
+    if (audible) {
+        silence = sound.start();
+        if (!silence.isEmpty())
+            sayWhySilent();
+    }
+    const bool heard = audible && silence.isEmpty();
+    if (heard)
+        window->setSongClock([&sound] { return sound.heardSeconds(); });
+    if (!silence.isEmpty())
+        window->setStatus(QCoreApplication::translate("chartplay", "No sound: %1").arg(silence));
+
     window->show();
     window->startSong();
-    const double lengthMs = std::min(chart.lengthSeconds() * 1000.0 + 0.5, double(std::numeric_limits<int>::max()));
-    QTimer::singleShot(static_cast<int>(lengthMs), Qt::PreciseTimer, &app,
-                       [&] { finish("finished", 0); });
+    QTimer watch;
+    if (heard) {
+        // The song lasts until its last measure has passed and its last
+        // sound has faded, as heard; a lost server ends it at its length.
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        int leftOut = 0;
+        bool firstSoundLogged = false;
+        bool decodedLogged = false;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, &app, [&, sinceStart] {
+            if (!firstSoundLogged && sound.firstSoundMs() >= 0) {
+                firstSoundLogged = true;
+                EventLog::write("first-sound", QByteArray::number(sound.firstSoundMs(), 'f', 3));
+            }
+            if (!decodedLogged && sound.decodingDone()) {
+                decodedLogged = true;
+                EventLog::write("decoded", QByteArray::number(static_cast<qlonglong>(sound.decodedBytes())));
+            }
+            if (const int n = sound.leftOutCount(); n != leftOut && window) {
+                const QStringList problems = sound.problems();
+                for (qsizetype i = leftOut; i < problems.size(); ++i)
+                    complain(problems[i]);
+                leftOut = n;
+                window->setStatus(QCoreApplication::translate("chartplay", "Sounds that could not be played: %1").arg(n));
+            }
+            if (sound.over() || (sound.failed() && sinceStart.elapsed() >= chart.lengthSeconds() * 1000.0)) {
+                watch.stop();
+                finish("finished", 0);
+            }
+        });
+        watch.start();
+    } else {
+        const double lengthMs = std::min(chart.lengthSeconds() * 1000.0 + 0.5, double(std::numeric_limits<int>::max()));
+        QTimer::singleShot(static_cast<int>(lengthMs), Qt::PreciseTimer, &app,
+                           [&] { finish("finished", 0); });
+    }
     return app.exec();
+}
+
+int runRender(const Options& options)
+{
+    QStringList problems;
+    const QString error = songrack::FileRenderer::renderToFile(QFile::decodeName(options.chartPath),
+                                                               QFile::decodeName(options.renderPath), &problems);
+    for (const QString& problem : problems)
+        complain(problem);
+    if (!error.isEmpty()) {
+        complain(error);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (QByteArray(argv[1]) == "--help" || QByteArray(argv[1]) == "-h")) {
+        std::fputs(HelpText, stdout);
+        return 0;
+    }
     QString error;
     const std::optional<Options> options = parseArguments(argc, argv, &error);
     if (!options) {
@@ -283,5 +394,7 @@ int main(int argc, char** argv)
     }
     if (options->quit)
         return runQuit();
+    if (!options->renderPath.isEmpty())
+        return runRender(*options);
     return runPlay(argv, *options);
 }

@@ -59,7 +59,9 @@ const char* const Usage = QT_TRANSLATE_NOOP("songrack-mklist",
     "flags are 0 when the chart names no such file, 1 when every file it names\n"
     "exists, 2 when one is missing. A chart whose path does not fit in 100 bytes is\n"
     "written relative to OUT's folder (with /) when that fits, and left out with a\n"
-    "warning when it does not; a list holds at most 999 records.\n");
+    "warning when it does not; a list holds at most 999 records.\n"
+    "To hear a chart without a window, or keep it as a sound file: chartplay.exe\n"
+    "--render OUT.wav|.flac|.ogg CHART.\n");
 
 void printErr(const QString& text)
 {
