@@ -7,10 +7,11 @@
 # The desktop is what a user of Songrack has: an X server (Xvfb, 1280x1024,
 # 24 bits, on a free display number, cookie authentication, no TCP), openbox
 # as a real reparenting window manager, a PulseAudio server whose default sink
-# is a null sink named ci_null (ALSA's "default" device reaches it through
-# libasound2-plugins), and a D-Bus session bus. COMMAND sees DISPLAY,
-# XAUTHORITY, XDG_RUNTIME_DIR (private, mode 700), PULSE_SERVER, PULSE_COOKIE
-# and DBUS_SESSION_BUS_ADDRESS; WAYLAND_DISPLAY is removed so Qt takes xcb.
+# is a null sink named ci_null, kept awake by a silent stream (ALSA's "default"
+# device reaches it through libasound2-plugins), and a D-Bus session bus.
+# COMMAND sees DISPLAY, XAUTHORITY, XDG_RUNTIME_DIR (private, mode 700),
+# PULSE_SERVER, PULSE_COOKIE and DBUS_SESSION_BUS_ADDRESS; WAYLAND_DISPLAY is
+# removed so Qt takes xcb.
 # The exit status is COMMAND's. The servers' logs are kept in
 # $SONGRACK_DESKTOP_LOGS when that is set, otherwise they go with the
 # session's private folder.
@@ -19,7 +20,7 @@
 set -euo pipefail
 
 if [[ $# -eq 0 || $1 == -h || $1 == --help ]]; then
-  sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 
@@ -127,6 +128,14 @@ for _ in $(seq 100); do
 done
 [[ -n $pulse_ready ]] || fail "PulseAudio does not answer: $(tail -n 5 "$logs/pulse.log")"
 pactl set-default-sink ci_null
+# A null sink with no stream on it renders in blocks of up to two seconds,
+# and a stream that joins waits for the block in progress: a song's first
+# sound would come up to two seconds late, which no sound card does. A
+# silent stream at a low latency keeps it rendering in short blocks, as a
+# card's interrupts would; it ends with the server.
+pacat --playback --device=ci_null --latency-msec=20 --raw --format=s16le --rate=48000 --channels=2 \
+  </dev/zero >/dev/null 2>"$logs/pacat-keeper.log" &
+disown $!
 
 # --- session bus ------------------------------------------------------------
 dbus_out=$(dbus-daemon --session --fork --nosyslog --address="unix:path=$runtime_dir/bus" \
