@@ -2,6 +2,10 @@
 
 #include "SoundFiles.h"
 
+#include <QFile>
+
+#include <sndfile.h>
+
 #include <cmath>
 
 namespace songrack {
@@ -27,6 +31,30 @@ ChartSound::ChartSound(const ChartFile& chart, const QString& chartFolder, int o
     hasSounds_ = !requests_.empty();
     const auto end = std::llround(chart.lengthSeconds() * outputRate);
     mixer_ = std::make_unique<VoiceMixer>(*bank_, std::move(frames), end, chartVolumeOf(chart));
+}
+
+int ChartSound::songRate(const ChartFile& chart, const QString& chartFolder, int fallbackRate)
+{
+    // The server takes 1 Hz to 384 kHz; what a keysound claims beyond a
+    // sound card's usual rates is more likely a broken header.
+    constexpr int LowestRate = 8000, HighestRate = 192000;
+    SoundFiles files(chartFolder);
+    for (const SoundStart& s : soundStartsOf(chart)) {
+        const QString named = chart.wavFile(s.sound);
+        if (named.isEmpty())
+            continue;
+        const QString path = files.locate(named);
+        if (path.isEmpty())
+            continue;
+        SF_INFO info{};
+        SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+        if (!file)
+            continue;
+        sf_close(file);
+        if (info.samplerate >= LowestRate && info.samplerate <= HighestRate)
+            return info.samplerate;
+    }
+    return fallbackRate;
 }
 
 void ChartSound::startDecoding()

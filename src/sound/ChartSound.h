@@ -16,6 +16,14 @@ class ChartSound {
 public:
     ChartSound(const ChartFile& chart, const QString& chartFolder, int outputRate, int decodeThreads = 0);
 
+    // The rate of the first sound the song plays (its file's header, read
+    // alone), or fallbackRate when there is none or it cannot be read. A
+    // chart's keysounds nearly always share one rate: a song mixed at it
+    // decodes them without resampling, and the sound server resamples the
+    // one mixed stream to the card's rate as it plays, at far less cost than
+    // resampling every keysound at load.
+    static int songRate(const ChartFile& chart, const QString& chartFolder, int fallbackRate);
+
     // Starts decoding on the bank's threads.
     void startDecoding();
     // Decodes everything in the calling thread.

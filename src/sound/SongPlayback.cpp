@@ -41,7 +41,7 @@ QString SongPlayback::prepare()
 {
     if (const QString error = output_.connect("chartplay"); !error.isEmpty())
         return error;
-    sound_ = std::make_unique<ChartSound>(chart_, folder_, output_.serverRate());
+    sound_ = std::make_unique<ChartSound>(chart_, folder_, ChartSound::songRate(chart_, folder_, output_.serverRate()));
     sound_->startDecoding();
     return {};
 }
