@@ -268,3 +268,39 @@ TEST(SoundBank, LeavesOutWhatWouldPassTheMemoryCapAndSaysSo)
 }
 
 } // namespace
+
+TEST(ChartSound, PlaysAtTheRateOfTheSongsFirstSoundElseTheServers)
+{
+    QTemporaryDir dir;
+    writeFile(dir.path(), {"first.wav", 440, 0.1});  // 22.05 kHz, as every tone here
+    writeFile(dir.path(), {"text.wav", 0, 0, Kind::Text});
+    {
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(QFile::encodeName(dir.filePath(QStringLiteral("cd.wav"))).constData(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        const short silence[64] = {};
+        sf_writef_short(file, silence, 64);
+        sf_close(file);
+    }
+    constexpr int Server = 48000;
+    struct Case {
+        const char* name;
+        const char* chart;
+        int rate;
+    } const cases[] = {
+        {"the first sound in time, not in #WAV order", "#WAV01 cd.wav\n#WAV02 first.wav\n#00001:0201\n", 22050},
+        {"the first sound of several lanes at one moment", "#WAV01 cd.wav\n#WAV02 first.wav\n#00001:01\n#00001:02\n", 44100},
+        {"a file not found is passed over", "#WAV01 gone.wav\n#WAV02 first.wav\n#00001:0102\n", 22050},
+        {"a file that is no sound is passed over", "#WAV01 text.wav\n#WAV02 first.wav\n#00001:0102\n", 22050},
+        {"no sound at all", "#WAV01 gone.wav\n#00001:01\n", Server},
+        {"silent channels do not count", "#WAV01 first.wav\n#00031:01\n", Server},
+    };
+    for (const Case& c : cases) {
+        ChartFile chart;
+        ASSERT_TRUE(chart.parse(QByteArray("#BPM 240\n") + c.chart)) << c.name;
+        EXPECT_EQ(ChartSound::songRate(chart, dir.path(), Server), c.rate) << c.name;
+    }
+}
