@@ -268,15 +268,7 @@ TEST_F(ChartplayTest, PictureAndScoreOptionsShowOrHideTheirPanels)
     writeChart(chart, QStringLiteral("panels"), 8, QStringLiteral("#STAGEFILE stage.png\r\n"));
     const QColor judgeLine(220, 60, 60);
 
-    const auto countColour = [](const QImage& image, const QColor& colour) {
-        int n = 0;
-        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-        for (int y = 0; y < rgb.height(); ++y)
-            for (int x = 0; x < rgb.width(); ++x)
-                if (QColor(rgb.pixel(x, y)) == colour)
-                    ++n;
-        return n;
-    };
+    using desktop::countColour;
 
     for (const bool picture : {true, false}) {
         for (const bool score : {true, false}) {

@@ -11,6 +11,7 @@
 // installed, or that cannot start on this machine, skips with its reason.
 
 #include "support/Desktop.h"
+#include "support/SongsInARow.h"
 #include "support/ListFixture.h"
 #include "support/PlayerLog.h"
 #include "support/RuntimeFolder.h"
@@ -432,30 +433,7 @@ TEST_P(CompositorE2eTest, ThreeSongsFollowEachOther)
     startOn(list.writeTo(QDir(app.workDir()).filePath(QStringLiteral("three.spq"))));
     press(controls::Play.centre());
 
-    QList<PlayerEvent> events;
-    const auto shownTitles = [&] {
-        QStringList shown;
-        for (const PlayerEvent& e : events)
-            if (e.event == QLatin1String("shown"))
-                shown << e.detail;
-        return shown;
-    };
-    desktop::eventually(
-        [&] {
-            events = parsePlayerLog(app.playerLog());
-            return shownTitles().size() >= 3 || !app.running();
-        },
-        30000);
-    ASSERT_TRUE(app.running()) << "stderr: " << app.standardError().toStdString();
-    const QStringList shown = shownTitles();
-    ASSERT_GE(shown.size(), 3) << "the watch did not move on; stderr: " << app.standardError().toStdString()
-                               << "\nplayer log:\n" << app.playerLog().toStdString();
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(shown[i], QStringLiteral("PLAY ") + titles[i]) << app.playerLog().toStdString();
-    int finished = 0;
-    for (const PlayerEvent& e : events)
-        finished += e.event == QLatin1String("end") && e.detail == QLatin1String("finished");
-    EXPECT_GE(finished, 2) << app.playerLog().toStdString();
+    expectSongsInARow(app, titles);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, CompositorE2eTest,

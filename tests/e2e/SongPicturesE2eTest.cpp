@@ -16,16 +16,7 @@
 namespace songrack {
 namespace {
 
-int countColour(const QImage& image, const QColor& colour)
-{
-    int n = 0;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x)
-            if (QColor(rgb.pixel(x, y)) == colour)
-                ++n;
-    return n;
-}
+using desktop::countColour;
 
 class SongPicturesE2eTest : public DesktopTest {
 protected:

@@ -9,6 +9,7 @@
 // client of the nested XWayland.
 
 #include "support/Desktop.h"
+#include "support/SongsInARow.h"
 #include "support/ListFixture.h"
 #include "support/PlayerLog.h"
 #include "support/RuntimeFolder.h"
@@ -155,31 +156,8 @@ TEST_F(WestonE2eTest, ThreeSongsFollowEachOtherUnderWestonWithXWayland)
 
     // Each song shows its PLAY window, plays to its end and the watch starts
     // the next one: a quit and a play for each.
-    QList<PlayerEvent> events;
-    auto shownTitles = [&] {
-        QStringList shown;
-        for (const PlayerEvent& e : events)
-            if (e.event == QLatin1String("shown"))
-                shown << e.detail;
-        return shown;
-    };
-    desktop::eventually(
-        [&] {
-            events = parsePlayerLog(app.playerLog());
-            return shownTitles().size() >= 3 || !app.running();
-        },
-        30000);
-    ASSERT_TRUE(app.running()) << "stderr: " << app.standardError().toStdString();
-    const QStringList shown = shownTitles();
-    ASSERT_GE(shown.size(), 3) << "the watch did not move on; stderr: " << app.standardError().toStdString()
-                               << "\nplayer log:\n" << app.playerLog().toStdString();
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(shown[i], QStringLiteral("PLAY ") + titles[i]) << app.playerLog().toStdString();
-    // No song was cut short, nor any failure told.
-    int finished = 0;
-    for (const PlayerEvent& e : events)
-        finished += e.event == QLatin1String("end") && e.detail == QLatin1String("finished");
-    EXPECT_GE(finished, 2) << app.playerLog().toStdString();
+    expectSongsInARow(app, titles);
+    // Nor any failure told.
     EXPECT_FALSE(app.standardError().contains(QStringLiteral("PLAY ウィンドウ"))) << app.standardError().toStdString();
 }
 

@@ -356,6 +356,17 @@ QColor pixel(int x, int y)
     return image.isNull() ? QColor() : image.pixelColor(0, 0);
 }
 
+int countColour(const QImage& image, const QColor& colour)
+{
+    int n = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            if (QColor(rgb.pixel(x, y)) == colour)
+                ++n;
+    return n;
+}
+
 ToolResult pactl(const QStringList& arguments) { return runTool(QStringLiteral("pactl"), arguments); }
 
 } // namespace desktop

@@ -122,6 +122,8 @@ bool screenshotOuter(quint64 window, const QString& path);
 QImage grab(const Rect& area);
 // One pixel of the screen, root coordinates; invalid when it cannot be read.
 QColor pixel(int x, int y);
+// How many pixels of an image (a grab or a screenshot) have exactly this colour.
+int countColour(const QImage& image, const QColor& colour);
 
 // pactl against the session's sound server; the null sink is "ci_null".
 ToolResult pactl(const QStringList& arguments);
