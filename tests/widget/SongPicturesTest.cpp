@@ -50,6 +50,7 @@ const NameCase nameCases[] = {
     {"kaze.bmp", "kaze.png"}, // named .bmp, shipped as .png
     {"photo.jpg", "Photo.JPG"},
     {"sub\\Pic.bmp", "sub/pic.BMP"},
+    {"SUB\\Deep\\x.bmp", "sub/deep/X.png"}, // folders in another case, and a .png for the .bmp
     {"missing.bmp", ""},
     {"movie.mpg", ""}, // a film stays unread even when it is there
     {"movie.MPEG", ""},
@@ -66,8 +67,8 @@ const NameCase nameCases[] = {
 TEST(SongPictures, FindsPicturesByTheChartsNameRulesAndSkipsFilms)
 {
     QTemporaryDir dir;
-    for (const char* file : {"plain.bmp", "kaze.png", "Photo.JPG", "sub/pic.BMP", "movie.mpg", "movie.mpeg",
-                             "clip.avi", "clip.wmv", "clip.mp4", "clip.m4v", "clip.webm", "clip.mkv", "clip.ogv",
+    for (const char* file : {"plain.bmp", "kaze.png", "Photo.JPG", "sub/pic.BMP", "sub/deep/X.png", "movie.mpg",
+                             "movie.mpeg", "clip.avi", "clip.wmv", "clip.mp4", "clip.m4v", "clip.webm", "clip.mkv", "clip.ogv",
                              "clip.flv"})
         touch(dir.filePath(QString::fromLatin1(file)));
     for (const NameCase& c : nameCases) {

@@ -1,9 +1,11 @@
 #include "BgaPictures.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace chartplay {
@@ -52,7 +54,26 @@ QString BgaPictures::locate(const QString& named, const QString& chartFolder, so
 {
     if (named.trimmed().isEmpty() || isVideoName(named))
         return {};
-    return ChartFile::locateReferencedFile(named, chartFolder, true, listings);
+    const QString found = ChartFile::locateReferencedFile(named, chartFolder, true, listings);
+    if (!found.isEmpty())
+        return found;
+    // Charts made on Windows name their folders in any case ("BGA\\a.bmp"
+    // for a folder "bga"): each folder of the name is matched without
+    // regard to case, as the sounds' are, and the file by the picture rule.
+    const QStringList parts = QString(named).replace(u'\\', u'/').trimmed().split(u'/', Qt::SkipEmptyParts);
+    if (parts.size() < 2)
+        return {};
+    QString folder = chartFolder;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const QStringList entries = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        const auto same = std::find_if(entries.begin(), entries.end(), [&](const QString& entry) {
+            return entry.compare(parts[i], Qt::CaseInsensitive) == 0;
+        });
+        if (same == entries.end())
+            return {};
+        folder += u'/' + *same;
+    }
+    return ChartFile::locateReferencedFile(parts.last(), folder, true, listings);
 }
 
 QImage BgaPictures::prepare(const QImage& decoded, bool onOverlay)
