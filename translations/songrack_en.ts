@@ -2,43 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
-    <name>FileRenderer</name>
-    <message>
-        <source>%1: the file name must end in .wav, .flac or .ogg</source>
-        <translation>%1: the file name must end in .wav, .flac or .ogg</translation>
-    </message>
-</context>
-<context>
-    <name>PulseOutput</name>
-    <message>
-        <source>the sound server&apos;s library cannot start</source>
-        <translation>the sound server&apos;s library cannot start</translation>
-    </message>
-    <message>
-        <source>the sound server does not answer</source>
-        <translation>the sound server does not answer</translation>
-    </message>
-    <message>
-        <source>no sound server</source>
-        <translation>no sound server</translation>
-    </message>
-</context>
-<context>
-    <name>SoundBank</name>
-    <message>
-        <source>no such file</source>
-        <translation>no such file</translation>
-    </message>
-    <message>
-        <source>holds no sound</source>
-        <translation>holds no sound</translation>
-    </message>
-    <message>
-        <source>left out: the decoded sounds would take more than %1 MB</source>
-        <translation>left out: the decoded sounds would take more than %1 MB</translation>
-    </message>
-</context>
-<context>
     <name>chartplay</name>
     <message>
         <source>No sound: %1</source>
@@ -370,6 +333,13 @@ To hear a chart without a window, or keep it as a sound file: chartplay.exe
     <message>
         <source>Blue</source>
         <translation>Blue</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::FileRenderer</name>
+    <message>
+        <source>%1: the file name must end in .wav, .flac or .ogg</source>
+        <translation>%1: the file name must end in .wav, .flac or .ogg</translation>
     </message>
 </context>
 <context>
@@ -760,6 +730,21 @@ To hear a chart without a window, or keep it as a sound file: chartplay.exe
     </message>
 </context>
 <context>
+    <name>songrack::PulseOutput</name>
+    <message>
+        <source>the sound server&apos;s library cannot start</source>
+        <translation>the sound server&apos;s library cannot start</translation>
+    </message>
+    <message>
+        <source>the sound server does not answer</source>
+        <translation>the sound server does not answer</translation>
+    </message>
+    <message>
+        <source>no sound server</source>
+        <translation>no sound server</translation>
+    </message>
+</context>
+<context>
     <name>songrack::SongListFile</name>
     <message>
         <source>Not a regular file</source>
@@ -869,6 +854,21 @@ To hear a chart without a window, or keep it as a sound file: chartplay.exe
     <message>
         <source>the file already exists</source>
         <translation>the file already exists</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::SoundBank</name>
+    <message>
+        <source>no such file</source>
+        <translation>no such file</translation>
+    </message>
+    <message>
+        <source>holds no sound</source>
+        <translation>holds no sound</translation>
+    </message>
+    <message>
+        <source>left out: the decoded sounds would take more than %1 MB</source>
+        <translation>left out: the decoded sounds would take more than %1 MB</translation>
     </message>
 </context>
 <context>

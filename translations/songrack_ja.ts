@@ -2,43 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP" sourcelanguage="en">
 <context>
-    <name>FileRenderer</name>
-    <message>
-        <source>%1: the file name must end in .wav, .flac or .ogg</source>
-        <translation>%1: ファイル名は .wav、.flac、.ogg のどれかで終わる必要があります</translation>
-    </message>
-</context>
-<context>
-    <name>PulseOutput</name>
-    <message>
-        <source>the sound server&apos;s library cannot start</source>
-        <translation>サウンドサーバーのライブラリを開始できません</translation>
-    </message>
-    <message>
-        <source>the sound server does not answer</source>
-        <translation>サウンドサーバーが応答しません</translation>
-    </message>
-    <message>
-        <source>no sound server</source>
-        <translation>サウンドサーバーがありません</translation>
-    </message>
-</context>
-<context>
-    <name>SoundBank</name>
-    <message>
-        <source>no such file</source>
-        <translation>ファイルがありません</translation>
-    </message>
-    <message>
-        <source>holds no sound</source>
-        <translation>音が入っていません</translation>
-    </message>
-    <message>
-        <source>left out: the decoded sounds would take more than %1 MB</source>
-        <translation>省きました: デコードした音が %1 MB を超えます</translation>
-    </message>
-</context>
-<context>
     <name>chartplay</name>
     <message>
         <source>No sound: %1</source>
@@ -371,6 +334,13 @@ To hear a chart without a window, or keep it as a sound file: chartplay.exe
     <message>
         <source>Blue</source>
         <translation>青</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::FileRenderer</name>
+    <message>
+        <source>%1: the file name must end in .wav, .flac or .ogg</source>
+        <translation>%1: ファイル名は .wav、.flac、.ogg のどれかで終わる必要があります</translation>
     </message>
 </context>
 <context>
@@ -761,6 +731,21 @@ To hear a chart without a window, or keep it as a sound file: chartplay.exe
     </message>
 </context>
 <context>
+    <name>songrack::PulseOutput</name>
+    <message>
+        <source>the sound server&apos;s library cannot start</source>
+        <translation>サウンドサーバーのライブラリを開始できません</translation>
+    </message>
+    <message>
+        <source>the sound server does not answer</source>
+        <translation>サウンドサーバーが応答しません</translation>
+    </message>
+    <message>
+        <source>no sound server</source>
+        <translation>サウンドサーバーがありません</translation>
+    </message>
+</context>
+<context>
     <name>songrack::SongListFile</name>
     <message>
         <source>Not a regular file</source>
@@ -870,6 +855,21 @@ To hear a chart without a window, or keep it as a sound file: chartplay.exe
     <message>
         <source>the file already exists</source>
         <translation>ファイルがもうあります</translation>
+    </message>
+</context>
+<context>
+    <name>songrack::SoundBank</name>
+    <message>
+        <source>no such file</source>
+        <translation>ファイルがありません</translation>
+    </message>
+    <message>
+        <source>holds no sound</source>
+        <translation>音が入っていません</translation>
+    </message>
+    <message>
+        <source>left out: the decoded sounds would take more than %1 MB</source>
+        <translation>省きました: デコードした音が %1 MB を超えます</translation>
     </message>
 </context>
 <context>

@@ -61,7 +61,7 @@ QString FileRenderer::renderToFile(const QString& chartPath, const QString& outP
 {
     const int format = formatFor(outPath);
     if (format == 0)
-        return QCoreApplication::translate("FileRenderer", "%1: the file name must end in .wav, .flac or .ogg").arg(outPath);
+        return QCoreApplication::translate("songrack::FileRenderer", "%1: the file name must end in .wav, .flac or .ogg").arg(outPath);
     ChartFile chart;
     if (const QString error = chart.load(chartPath); !error.isEmpty())
         return QStringLiteral("%1: %2").arg(chartPath, error);

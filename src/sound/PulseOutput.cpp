@@ -96,7 +96,7 @@ QString PulseOutput::connect(const char* applicationName)
 {
     loop_ = pa_threaded_mainloop_new();
     if (!loop_)
-        return QCoreApplication::translate("PulseOutput", "the sound server's library cannot start");
+        return QCoreApplication::translate("songrack::PulseOutput", "the sound server's library cannot start");
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), applicationName);
     pa_context_set_state_callback(context_, &PulseOutput::contextState, this);
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
@@ -109,14 +109,14 @@ QString PulseOutput::connect(const char* applicationName)
     if (pa_threaded_mainloop_start(loop_) < 0) {
         pa_threaded_mainloop_unlock(loop_);
         close();
-        return QCoreApplication::translate("PulseOutput", "the sound server's library cannot start");
+        return QCoreApplication::translate("songrack::PulseOutput", "the sound server's library cannot start");
     }
     for (;;) {
         const pa_context_state_t state = pa_context_get_state(context_);
         if (state == PA_CONTEXT_READY)
             break;
         if (!PA_CONTEXT_IS_GOOD(state) || late_) {
-            const QString reason = late_ ? QCoreApplication::translate("PulseOutput", "the sound server does not answer")
+            const QString reason = late_ ? QCoreApplication::translate("songrack::PulseOutput", "the sound server does not answer")
                                          : reasonOf(context_);
             pa_threaded_mainloop_unlock(loop_);
             close();
@@ -151,7 +151,7 @@ QString PulseOutput::connect(const char* applicationName)
 QString PulseOutput::start(int rate, Fill fill, int bufferMs)
 {
     if (!context_)
-        return QCoreApplication::translate("PulseOutput", "no sound server");
+        return QCoreApplication::translate("songrack::PulseOutput", "no sound server");
     fill_ = std::move(fill);
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, uint32_t(rate), 2};
     pa_threaded_mainloop_lock(loop_);
@@ -183,7 +183,7 @@ QString PulseOutput::start(int rate, Fill fill, int bufferMs)
         if (state == PA_STREAM_READY)
             break;
         if (!PA_STREAM_IS_GOOD(state) || late_) {
-            const QString reason = late_ ? QCoreApplication::translate("PulseOutput", "the sound server does not answer")
+            const QString reason = late_ ? QCoreApplication::translate("songrack::PulseOutput", "the sound server does not answer")
                                          : reasonOf(context_);
             pa_threaded_mainloop_unlock(loop_);
             return reason;

@@ -151,7 +151,7 @@ void SoundBank::leaveOut(const Request& request, const QString& reason)
 void SoundBank::decode(const Request& request)
 {
     if (request.path.isEmpty()) {
-        leaveOut(request, QCoreApplication::translate("SoundBank", "no such file"));
+        leaveOut(request, QCoreApplication::translate("songrack::SoundBank", "no such file"));
         return;
     }
     SF_INFO info{};
@@ -161,7 +161,7 @@ void SoundBank::decode(const Request& request)
         return;
     }
     if (info.frames <= 0 || info.channels <= 0 || info.samplerate <= 0) {
-        leaveOut(request, QCoreApplication::translate("SoundBank", "holds no sound"));
+        leaveOut(request, QCoreApplication::translate("songrack::SoundBank", "holds no sound"));
         return;
     }
     // The decoded size is known before decoding: a chart naming a huge file
@@ -171,7 +171,7 @@ void SoundBank::decode(const Request& request)
     const std::int64_t wanted = outFrames * 2 * std::int64_t(sizeof(float));
     if (bytes_.fetch_add(wanted) + wanted > cap_) {
         bytes_.fetch_sub(wanted);
-        leaveOut(request, QCoreApplication::translate("SoundBank", "left out: the decoded sounds would take more than %1 MB")
+        leaveOut(request, QCoreApplication::translate("songrack::SoundBank", "left out: the decoded sounds would take more than %1 MB")
                                 .arg(cap_ >> 20));
         return;
     }
@@ -211,7 +211,7 @@ void SoundBank::decode(const Request& request)
     }
     if (got == 0) {
         bytes_.fetch_sub(wanted);
-        leaveOut(request, QCoreApplication::translate("SoundBank", "holds no sound"));
+        leaveOut(request, QCoreApplication::translate("songrack::SoundBank", "holds no sound"));
         return;
     }
     if (sameRate) {
