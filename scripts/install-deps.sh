@@ -39,7 +39,6 @@ test_packages=(
   mutter               # GNOME's compositor, headless with XWayland: the end-to-end cases under it
   kwin-wayland         # KDE Plasma's compositor (KWin), the same
   kwin-style-breeze    # KWin's default decoration: without it KWin draws no title bar at all
-  sway                 # tried by hand only (it refuses to run as root): docs/platform-notes.md
   appstream            # appstreamcli validates the software centre's entry
 )
 fuzz_packages=(
