@@ -248,15 +248,6 @@ private:
     QString error_;
 };
 
-// One measure of four beats at 240 BPM: a song of one second.
-QString writeOneSecondChart(const QString& path, const QString& title)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(encodeCp932(QStringLiteral("#TITLE %1\r\n#BPM 240\r\n#00011:01010101\r\n").arg(title)));
-    return path;
-}
-
 // The window background at the left edge of the transport row: inside the
 // client area in every state, with the title bar and without.
 const QPoint Background{1, 15};

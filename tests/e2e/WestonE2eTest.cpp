@@ -97,15 +97,6 @@ private:
     QString error_;
 };
 
-// One measure of four beats at 240 BPM: a song of one second.
-QString writeOneSecondChart(const QString& path, const QString& title)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(encodeCp932(QStringLiteral("#TITLE %1\r\n#BPM 240\r\n#00011:01010101\r\n").arg(title)));
-    return path;
-}
-
 class WestonE2eTest : public DesktopTest {
 protected:
     void SetUp() override

@@ -2,7 +2,19 @@
 
 #include "support/PlayerLog.h"
 
+#include "songlist/Cp932.h"
+
+#include <QFile>
+
 namespace songrack {
+
+QString writeOneSecondChart(const QString& path, const QString& title)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(encodeCp932(QStringLiteral("#TITLE %1\r\n#BPM 240\r\n#00011:01010101\r\n").arg(title)));
+    return path;
+}
 
 void expectSongsInARow(RunningProgram& app, const QStringList& titles, int timeoutMs)
 {

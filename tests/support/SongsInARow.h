@@ -6,6 +6,10 @@
 
 namespace songrack {
 
+// Writes a chart of one measure of four beats at 240 BPM, a song of one
+// second, titled title (in Shift-JIS); returns its path.
+QString writeOneSecondChart(const QString& path, const QString& title);
+
 // Waits (bounded) until the program's players have shown as many PLAY
 // windows as there are titles, then checks that they came in that order
 // ("PLAY " and the title) and that the songs before the last one played to
