@@ -153,9 +153,9 @@ QString PulseOutput::start(int rate, Fill fill, int bufferMs)
     if (!context_)
         return QCoreApplication::translate("songrack::PulseOutput", "no sound server");
     fill_ = std::move(fill);
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, uint32_t(rate), 2};
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, uint32_t(rate), 2};
     pa_threaded_mainloop_lock(loop_);
-    stream_ = pa_stream_new(context_, "song", &spec, nullptr);
+    stream_ = pa_stream_new(context_, "song", &format, nullptr);
     if (!stream_) {
         const QString reason = reasonOf(context_);
         pa_threaded_mainloop_unlock(loop_);
@@ -166,7 +166,7 @@ QString PulseOutput::start(int rate, Fill fill, int bufferMs)
     pa_stream_set_underflow_callback(stream_, &PulseOutput::streamUnderflow, this);
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
-    attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(bufferMs) * 1000, &spec));
+    attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(bufferMs) * 1000, &format));
     attr.prebuf = uint32_t(-1);
     attr.minreq = uint32_t(-1);
     attr.fragsize = uint32_t(-1);
