@@ -414,14 +414,8 @@ TEST_P(CompositorE2eTest, EveryStateHoldsItsControlsWithTheTitleBarAndWithout)
 
 TEST_P(CompositorE2eTest, ThreeSongsFollowEachOther)
 {
-    ListFixture list;
     QStringList titles;
-    for (int i = 1; i <= 3; ++i) {
-        titles << QStringLiteral("一秒の曲 %1").arg(i);
-        const QString chart = QDir(app.workDir()).filePath(QStringLiteral("one %1.bms").arg(i));
-        list.add(FixtureRecord::song(QStringLiteral("連続 %1").arg(i), writeOneSecondChart(chart, titles.last())));
-    }
-    startOn(list.writeTo(QDir(app.workDir()).filePath(QStringLiteral("three.spq"))));
+    startOn(writeOneSecondSongs(app.workDir(), 3, &titles));
     press(controls::Play.centre());
 
     expectSongsInARow(app, titles);

@@ -117,14 +117,8 @@ protected:
 
 TEST_F(WestonE2eTest, ThreeSongsFollowEachOtherUnderWestonWithXWayland)
 {
-    ListFixture list;
     QStringList titles;
-    for (int i = 1; i <= 3; ++i) {
-        titles << QStringLiteral("一秒の曲 %1").arg(i);
-        const QString chart = QDir(app.workDir()).filePath(QStringLiteral("one %1.bms").arg(i));
-        list.add(FixtureRecord::song(QStringLiteral("連続 %1").arg(i), writeOneSecondChart(chart, titles.last())));
-    }
-    const QString listPath = list.writeTo(QDir(app.workDir()).filePath(QStringLiteral("three.spq")));
+    const QString listPath = writeOneSecondSongs(app.workDir(), 3, &titles);
 
     app.setEnv(QStringLiteral("DISPLAY"), weston_->xDisplay());
     app.setEnv(QStringLiteral("WAYLAND_DISPLAY"), weston_->waylandDisplay());

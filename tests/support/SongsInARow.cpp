@@ -1,19 +1,28 @@
 #include "support/SongsInARow.h"
 
+#include "support/ListFixture.h"
 #include "support/PlayerLog.h"
 
 #include "songlist/Cp932.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace songrack {
 
-QString writeOneSecondChart(const QString& path, const QString& title)
+QString writeOneSecondSongs(const QString& folder, int count, QStringList* titles)
 {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(encodeCp932(QStringLiteral("#TITLE %1\r\n#BPM 240\r\n#00011:01010101\r\n").arg(title)));
-    return path;
+    ListFixture list;
+    titles->clear();
+    for (int i = 1; i <= count; ++i) {
+        *titles << QStringLiteral("一秒の曲 %1").arg(i);
+        const QString chart = QDir(folder).filePath(QStringLiteral("one %1.bms").arg(i));
+        QFile f(chart);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << chart.toStdString();
+        f.write(encodeCp932(QStringLiteral("#TITLE %1\r\n#BPM 240\r\n#00011:01010101\r\n").arg(titles->last())));
+        list.add(FixtureRecord::song(QStringLiteral("連続 %1").arg(i), chart));
+    }
+    return list.writeTo(QDir(folder).filePath(QStringLiteral("songs.spq")));
 }
 
 void expectSongsInARow(RunningProgram& app, const QStringList& titles, int timeoutMs)

@@ -6,9 +6,11 @@
 
 namespace songrack {
 
-// Writes a chart of one measure of four beats at 240 BPM, a song of one
-// second, titled title (in Shift-JIS); returns its path.
-QString writeOneSecondChart(const QString& path, const QString& title);
+// Writes count one-second charts (one measure of four beats at 240 BPM,
+// Shift-JIS) and a song list of them into folder; returns the list's path.
+// titles receives the charts' titles, in list order, as their PLAY windows
+// show them after "PLAY ".
+QString writeOneSecondSongs(const QString& folder, int count, QStringList* titles);
 
 // Waits (bounded) until the program's players have shown as many PLAY
 // windows as there are titles, then checks that they came in that order
